@@ -1,0 +1,40 @@
+# The VST3 module "Tarvexa Zel.vst3". Its shared-code static library
+# (target TarvexaZel) also links into the in-process tests.
+juce_add_plugin(TarvexaZel
+    COMPANY_NAME "Tarvexa"
+    COMPANY_WEBSITE "https://www.tarvexa.example"
+    COMPANY_EMAIL "support@tarvexa.example"
+    PRODUCT_NAME "Tarvexa Zel"
+    VERSION 1.1.5
+    PLUGIN_MANUFACTURER_CODE Tavx
+    PLUGIN_CODE Zelf
+    FORMATS VST3
+    VST3_CATEGORIES Fx Dynamics Mastering
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    NEEDS_CURL TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(TarvexaZel PRIVATE ${ZEL_PROCESSOR_SOURCES} ${ZEL_EDITOR_SOURCES})
+target_include_directories(TarvexaZel PUBLIC
+    ${CMAKE_SOURCE_DIR}
+    ${CMAKE_SOURCE_DIR}/processor
+    ${CMAKE_SOURCE_DIR}/editor
+    ${CMAKE_SOURCE_DIR}/editor/display)
+target_compile_definitions(TarvexaZel PUBLIC
+    ${ZEL_JUCE_DEFINITIONS}
+    ZEL_UPDATE_URL="${ZEL_UPDATE_URL}")
+target_link_libraries(TarvexaZel
+    PRIVATE
+        $<$<TARGET_EXISTS:zel_resources>:zel_resources>
+    PUBLIC
+        zel_engine
+        PkgConfig::JSONCPP
+        juce::juce_audio_utils
+        juce::juce_opengl
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+

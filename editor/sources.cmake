@@ -1,0 +1,1 @@
+set(ZEL_EDITOR_SOURCES)

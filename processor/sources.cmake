@@ -1,0 +1,2 @@
+set(ZEL_PROCESSOR_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PluginStub.cpp)

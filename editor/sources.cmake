@@ -4,3 +4,10 @@ set(ZEL_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ThemeStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZelLookAndFeel.cpp
 )
+
+# Spectrum display (editor/display/).
+list(APPEND ZEL_EDITOR_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/display/OpenGLDynamicImage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/display/OpenGLManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/display/ShaderMesh.cpp
+)

@@ -1,0 +1,146 @@
+#include "DisplayTestSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace juce
+{
+    // JUCE's own step of the message loop (its modal loops are off in this build).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace zeltest
+{
+    void pumpMessages (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return condition();
+
+            pumpMessages (5);
+        }
+
+        return true;
+    }
+
+    juce::Image grabScreen (juce::Rectangle<int> area)
+    {
+        juce::Image result (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return result;
+
+        if (auto* xImage = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                      (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+        {
+            juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                {
+                    const auto p = XGetPixel (xImage, x, y);
+                    out.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff),
+                                                            (juce::uint8) ((p >> 8) & 0xff),
+                                                            (juce::uint8) (p & 0xff)));
+                }
+
+            XDestroyImage (xImage);
+        }
+
+        XCloseDisplay (display);
+        return result;
+    }
+
+    void sendMouse (juce::Component& target, Mouse kind, juce::Point<float> position)
+    {
+        auto* peer = target.getPeer();
+
+        if (peer == nullptr)
+            return;
+
+        const auto inPeer = peer->getComponent().getLocalPoint (&target, position);
+        auto mods = juce::ModifierKeys();
+
+        if (kind == Mouse::down || kind == Mouse::drag)
+            mods = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+
+        const auto where = kind == Mouse::exit ? juce::Point<float> (-10000.0f, -10000.0f) : inPeer;
+
+        // JUCE stamps its own time on real events; using the real clock lets
+        // its double-click detection see what a user would produce.
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, mods,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    }
+
+    void clickAt (juce::Component& target, juce::Point<float> position)
+    {
+        sendMouse (target, Mouse::move, position);
+        sendMouse (target, Mouse::down, position);
+        sendMouse (target, Mouse::up, position);
+        pumpMessages (5);
+    }
+
+    void doubleClickAt (juce::Component& target, juce::Point<float> position)
+    {
+        clickAt (target, position);
+        sendMouse (target, Mouse::down, position);
+        sendMouse (target, Mouse::up, position);
+        pumpMessages (5);
+    }
+
+    void dragFromTo (juce::Component& target, juce::Point<float> from, juce::Point<float> to)
+    {
+        sendMouse (target, Mouse::move, from);
+        sendMouse (target, Mouse::down, from);
+
+        for (int step = 1; step <= 8; ++step)
+            sendMouse (target, Mouse::drag, from + (to - from) * ((float) step / 8.0f));
+
+        sendMouse (target, Mouse::up, to);
+        pumpMessages (5);
+    }
+
+    bool isBlack (juce::Colour c, int tolerance)
+    {
+        return c.getRed() <= tolerance && c.getGreen() <= tolerance && c.getBlue() <= tolerance;
+    }
+
+    float brightness (juce::Colour c)
+    {
+        return (float) (c.getRed() + c.getGreen() + c.getBlue()) / (3.0f * 255.0f);
+    }
+}
+
+namespace zeltest
+{
+    juce::Image toSoftware (const juce::Image& source, juce::Rectangle<int> area)
+    {
+        area = area.getIntersection (source.getBounds());
+        juce::Image copy (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()),
+                          true, juce::SoftwareImageType());
+        const juce::Image::BitmapData in (const_cast<juce::Image&> (source), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                          juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData out (copy, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                out.setPixelColour (x, y, in.getPixelColour (x, y));
+
+        return copy;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace zeltest
+{
+    // Runs the message loop on the calling (message) thread.
+    void pumpMessages (int milliseconds);
+
+    // Pumps until the condition holds or the time is up; returns the condition.
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+    // What the X server shows in the given screen rectangle (physical pixels).
+    juce::Image grabScreen (juce::Rectangle<int> screenArea);
+
+    // Sends a mouse event through the component's window peer, the way the
+    // X event loop does. position is relative to the component.
+    enum class Mouse { move, down, drag, up, exit };
+    void sendMouse (juce::Component& target, Mouse kind, juce::Point<float> position);
+    void clickAt (juce::Component& target, juce::Point<float> position);
+    void doubleClickAt (juce::Component& target, juce::Point<float> position);
+    void dragFromTo (juce::Component& target, juce::Point<float> from, juce::Point<float> to);
+
+    bool isBlack (juce::Colour c, int tolerance = 0);
+    float brightness (juce::Colour c);
+}
+
+namespace zeltest
+{
+    // A software copy of any image (an OpenGL framebuffer image is read back;
+    // call that on the render thread with its context current).
+    juce::Image toSoftware (const juce::Image& source, juce::Rectangle<int> area);
+}

@@ -5,14 +5,14 @@
 using namespace juce::gl;
 
 OpenGLDynamicImage::OpenGLDynamicImage()
-    : image (makeSoftwareImage())
+    : currentImage (makeSoftwareImage())
 {
 }
 
 OpenGLDynamicImage::~OpenGLDynamicImage()
 {
-    if (manager != nullptr)
-        manager->removeImage (this);
+    if (owningManager != nullptr)
+        owningManager->removeImage (this);
 }
 
 juce::Image OpenGLDynamicImage::makeSoftwareImage()
@@ -23,16 +23,16 @@ juce::Image OpenGLDynamicImage::makeSoftwareImage()
 
 void OpenGLDynamicImage::registerWithManager (OpenGLManager* newManager)
 {
-    manager = newManager;
+    owningManager = newManager;
 
-    if (manager != nullptr)
-        manager->addImage (this);
+    if (owningManager != nullptr)
+        owningManager->addImage (this);
 }
 
 void OpenGLDynamicImage::setSize (int newWidth, int newHeight)
 {
-    const auto oldWidth = width.exchange (newWidth);
-    const auto oldHeight = height.exchange (newHeight);
+    const auto oldWidth = imageWidth.exchange (newWidth);
+    const auto oldHeight = imageHeight.exchange (newHeight);
 
     if (oldWidth != newWidth || oldHeight != newHeight)
         dirty.store (true);
@@ -41,7 +41,7 @@ void OpenGLDynamicImage::setSize (int newWidth, int newHeight)
 juce::Image OpenGLDynamicImage::getImage() const
 {
     const juce::SpinLock::ScopedLockType lock (imageLock);
-    return image;
+    return currentImage;
 }
 
 void OpenGLDynamicImage::setImage (const juce::Image& newImage)
@@ -49,8 +49,8 @@ void OpenGLDynamicImage::setImage (const juce::Image& newImage)
     juce::Image old;
     {
         const juce::SpinLock::ScopedLockType lock (imageLock);
-        old = image;
-        image = newImage;
+        old = currentImage;
+        currentImage = newImage;
     }
     // The old image is released here, outside the lock: freeing a framebuffer
     // image deletes GL objects, which must not happen while a painter spins.
@@ -68,7 +68,7 @@ int OpenGLDynamicImage::framebufferSideFor (int w, int h) noexcept
 
 void OpenGLDynamicImage::attachContext (juce::OpenGLContext* newContext)
 {
-    context.store (newContext);
+    glContext.store (newContext);
     updateFrameBufferSize (true);
     contextCreated();
     dirty.store (true);
@@ -78,7 +78,7 @@ void OpenGLDynamicImage::detachContext()
 {
     contextClosing();
     setImage (makeSoftwareImage());
-    context.store (nullptr);
+    glContext.store (nullptr);
 }
 
 void OpenGLDynamicImage::updateFrameBufferSize (bool force)
@@ -86,7 +86,7 @@ void OpenGLDynamicImage::updateFrameBufferSize (bool force)
     if (juce::OpenGLContext::getCurrentContext() == nullptr)
         return;
 
-    const auto side = framebufferSideFor (width.load(), height.load());
+    const auto side = framebufferSideFor (imageWidth.load(), imageHeight.load());
     const auto current = getImage();
 
     if (! force && current.getWidth() == side && current.getHeight() == side)
@@ -114,8 +114,8 @@ void OpenGLDynamicImage::renderIfDirty()
         glBindFramebuffer (GL_FRAMEBUFFER, frameBufferId);
 
     const auto side = current.getHeight();
-    const auto w = width.load();
-    const auto h = height.load();
+    const auto w = imageWidth.load();
+    const auto h = imageHeight.load();
 
     glViewport (0, side - h, w, h);
     glScissor (0, side - h, w, h);

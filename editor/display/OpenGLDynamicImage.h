@@ -39,8 +39,8 @@ public:
 
     // Physical pixels; marks the image dirty only when the size changed.
     void setSize (int newWidth, int newHeight);
-    int getWidth() const noexcept  { return width.load(); }
-    int getHeight() const noexcept { return height.load(); }
+    int getImageWidth() const noexcept  { return imageWidth.load(); }
+    int getImageHeight() const noexcept { return imageHeight.load(); }
 
     void setDirty() noexcept        { dirty.store (true); }
     bool isDirty() const noexcept   { return dirty.load(); }
@@ -58,16 +58,16 @@ public:
     void updateFrameBufferSize (bool force);
 
 protected:
-    juce::OpenGLContext* getContext() const noexcept { return context.load(); }
+    juce::OpenGLContext* getContext() const noexcept { return glContext.load(); }
 
 private:
     void setImage (const juce::Image& newImage);
     static juce::Image makeSoftwareImage();
 
-    OpenGLManager* manager = nullptr;
-    std::atomic<juce::OpenGLContext*> context { nullptr };
-    std::atomic<int> width { FRAMEBUFFER_MIN_SIDE }, height { FRAMEBUFFER_MIN_SIDE };
-    juce::Image image;
+    OpenGLManager* owningManager = nullptr;
+    std::atomic<juce::OpenGLContext*> glContext { nullptr };
+    std::atomic<int> imageWidth { FRAMEBUFFER_MIN_SIDE }, imageHeight { FRAMEBUFFER_MIN_SIDE };
+    juce::Image currentImage;
     mutable juce::SpinLock imageLock;
     std::atomic<bool> dirty { true };
 

@@ -165,7 +165,7 @@ void ShaderMesh::draw()
     for (int i = 0; i < textures.size(); ++i)
     {
         auto* t = textures[i];
-        glActiveTexture ((GLenum) (GL_TEXTURE0 + i));
+        glActiveTexture ((GLenum) (GL_TEXTURE0 + (GLenum) i));
         glBindTexture (GL_TEXTURE_2D, t->texture->getTextureID());
         t->sampler->set ((GLint) i);
     }
@@ -177,7 +177,7 @@ void ShaderMesh::draw()
 
     for (int i = 0; i < textures.size(); ++i)
     {
-        glActiveTexture ((GLenum) (GL_TEXTURE0 + i));
+        glActiveTexture ((GLenum) (GL_TEXTURE0 + (GLenum) i));
         glBindTexture (GL_TEXTURE_2D, 0);
     }
 

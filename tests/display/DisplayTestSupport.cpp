@@ -1,5 +1,7 @@
 #include "DisplayTestSupport.h"
 
+#include <juce_opengl/juce_opengl.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -142,5 +144,36 @@ namespace zeltest
                 out.setPixelColour (x, y, in.getPixelColour (x, y));
 
         return copy;
+    }
+}
+
+
+namespace zeltest
+{
+    juce::Image readViewport()
+    {
+        using namespace juce::gl;
+        GLint v[4] {};
+        glGetIntegerv (GL_VIEWPORT, v);
+
+        if (v[2] <= 0 || v[3] <= 0)
+            return {};
+
+        juce::HeapBlock<juce::uint8> rgba ((size_t) (v[2] * v[3] * 4));
+        glPixelStorei (GL_PACK_ALIGNMENT, 1);
+        glReadPixels (v[0], v[1], v[2], v[3], GL_RGBA, GL_UNSIGNED_BYTE, rgba.get());
+
+        juce::Image result (juce::Image::ARGB, v[2], v[3], true, juce::SoftwareImageType());
+        juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < v[3]; ++y)
+        {
+            const auto* row = rgba.get() + (size_t) ((v[3] - 1 - y) * v[2] * 4);
+
+            for (int x = 0; x < v[2]; ++x)
+                out.setPixelColour (x, y, juce::Colour (row[x * 4], row[x * 4 + 1], row[x * 4 + 2], (juce::uint8) 255));
+        }
+
+        return result;
     }
 }

@@ -33,3 +33,9 @@ namespace zeltest
     // call that on the render thread with its context current).
     juce::Image toSoftware (const juce::Image& source, juce::Rectangle<int> area);
 }
+
+namespace zeltest
+{
+    // Render thread: the pixels inside the current viewport, top row first.
+    juce::Image readViewport();
+}

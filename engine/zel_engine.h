@@ -402,6 +402,7 @@ struct engine {
     int32_t num_trees;
     int32_t num_compressors;
     compressor** compressors;        // compressor b handles band b
+    float bypass_gain;               // linear gain of a bypassed band: 10^(w (input + output gain) / 20)
 };
 
 // New engine with the default settings (monitoring off), on the process heap.

@@ -2,6 +2,7 @@
 // stages; every stage adds its all-pass to the ancestors' other branches so
 // that all bands carry the same phase and sum to an all-pass.
 #include "zel_engine.h"
+#include "iir_internal.h"
 
 #include <cmath>
 #include <cstring>
@@ -204,9 +205,8 @@ int32_t crossover_stage_process(crossover* x, crossover_stage* stage, float* inp
 {
     float* upper = x->band_buffers[stage->index + 1];
     std::memcpy(upper, input, sizeof(float) * static_cast<size_t>(frames));
-    int32_t result = stage->lowpass->ops.process(stage->lowpass, input, frames);
-    if (result == 0)
-        result = stage->highpass->ops.process(stage->highpass, upper, frames);
+    // Both branches at once: the same result as the two process calls.
+    int32_t result = iir_process_pair(stage->lowpass, input, stage->highpass, upper, frames);
     if (result == 0 && stage->left != nullptr)
         result = crossover_stage_process(x, stage->left, input, frames);
     if (result == 0 && stage->right != nullptr)

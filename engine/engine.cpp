@@ -322,8 +322,9 @@ int32_t engine_set_channel_buffer(engine* e, int32_t channel, float* samples)
 }
 
 // One chunk of n <= ENGINE_BLOCK_SIZE frames, starting `offset` frames into
-// every channel.
-int32_t engine_process_chunk(engine* e, int32_t offset, int32_t n)
+// every channel. The packet's gain changes are those after the last chunk of
+// the call, so only the last chunk computes them.
+int32_t engine_process_chunk(engine* e, int32_t offset, int32_t n, bool last)
 {
     const engine_params& p = e->params;
     const bool monitoring = p.monitoring != 0;
@@ -359,7 +360,7 @@ int32_t engine_process_chunk(engine* e, int32_t offset, int32_t n)
             if (result != 0)
                 return result;
         }
-        if (monitoring) {
+        if (monitoring && last) {
             float gain = 1.0f;
             result = comp->ops.get_gain(comp, &gain);
             if (result != 0)
@@ -375,7 +376,7 @@ int32_t engine_process_chunk(engine* e, int32_t offset, int32_t n)
 
     for (int32_t c = 0; c < p.num_channels; ++c) {
         float* out = e->channel_buffers[c] + offset;
-        std::memset(out, 0, sizeof(float) * static_cast<size_t>(n));
+        bool first = true;
         for (int32_t b = 0; b < p.num_bands; ++b) {
             const engine_band_params& band = p.bands[b];
             if (any_solo && band.solo == 0)
@@ -391,25 +392,20 @@ int32_t engine_process_chunk(engine* e, int32_t offset, int32_t n)
                 if (e->bypass_gain != 1.0f)
                     zel_apply_ramp(src, n, e->bypass_gain, 1.0f);
             }
-            zel_accumulate(out, src, n);
+            // The first audible band is copied, the others added: the same
+            // sum as starting from zero.
+            if (first)
+                std::memcpy(out, src, sizeof(float) * static_cast<size_t>(n));
+            else
+                zel_accumulate(out, src, n);
+            first = false;
         }
+        if (first)
+            std::memset(out, 0, sizeof(float) * static_cast<size_t>(n));
         if (p.limit_output != 0)
             zel_clamp_unit(out, n);
     }
     return 0;
-}
-
-int16_t capture_sample(float value, float scale)
-{
-    float q = value / scale;
-    // Non-finite outputs still give a defined capture: clamp, NaN reads 0.
-    if (!(q == q))
-        return 0;
-    if (q >= CAPTURE_FULL_SCALE)
-        return static_cast<int16_t>(32767);
-    if (q <= -CAPTURE_FULL_SCALE)
-        return static_cast<int16_t>(-32767);
-    return static_cast<int16_t>(q);
 }
 
 void engine_finish_packet(engine* e, int32_t frames)
@@ -426,10 +422,9 @@ void engine_finish_packet(engine* e, int32_t frames)
     if (captured > 0) {
         int16_t* samples = engine_monitoring_samples(packet);
         for (int32_t c = 0; c < p.num_channels; ++c) {
-            const float* src = e->channel_buffers[c];
-            int16_t* dst = samples + static_cast<size_t>(c) * static_cast<size_t>(captured);
-            for (int32_t k = 0; k < captured; ++k)
-                dst[k] = capture_sample(src[k], scale);
+            // Non-finite outputs still give a defined capture: clamped, NaN reads 0.
+            zel_capture(samples + static_cast<size_t>(c) * static_cast<size_t>(captured), e->channel_buffers[c],
+                        captured, scale);
         }
     }
     for (int32_t b = 0; b < p.num_bands; ++b)
@@ -469,11 +464,11 @@ int32_t engine_process(engine* e, int32_t frames)
     int32_t result = 0;
     int32_t offset = 0;
     while (frames - offset > ENGINE_BLOCK_SIZE && result == 0) {
-        result = engine_process_chunk(e, offset, ENGINE_BLOCK_SIZE);
+        result = engine_process_chunk(e, offset, ENGINE_BLOCK_SIZE, false);
         offset += ENGINE_BLOCK_SIZE;
     }
     if (result == 0)
-        result = engine_process_chunk(e, offset, frames - offset);
+        result = engine_process_chunk(e, offset, frames - offset, true);
     if (result == 0 && monitoring)
         engine_finish_packet(e, frames);
 

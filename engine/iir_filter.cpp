@@ -2,6 +2,7 @@
 // with pre-warping), processing in single precision six samples per vector
 // step through precomputed block coefficients.
 #include "zel_engine.h"
+#include "iir_internal.h"
 #include "simd.h"
 
 #include <cmath>
@@ -59,73 +60,84 @@ void derive_block(iir_section& s)
     }
 }
 
-void section_process(iir_section& s, float* x, int32_t frames)
-{
-    int32_t k = 0;
-    float s1 = s.s1;
-    float s2 = s.s2;
 #ifdef ZEL_HAVE_SSE2
-    if (frames >= IIR_BLOCK_FRAMES) {
-        const float* c = s.block;
-        const __m128 yx0 = _mm_loadu_ps(c + 0), vx0 = _mm_loadu_ps(c + 4);
-        const __m128 yx1 = _mm_loadu_ps(c + 8), vx1 = _mm_loadu_ps(c + 12);
-        const __m128 yx2 = _mm_loadu_ps(c + 16), vx2 = _mm_loadu_ps(c + 20);
-        const __m128 yx3 = _mm_loadu_ps(c + 24), vx3 = _mm_loadu_ps(c + 28);
-        const __m128 vx4 = _mm_loadu_ps(c + 32), vx5 = _mm_loadu_ps(c + 36);
-        const __m128 ys1 = _mm_loadu_ps(c + 40), vs1 = _mm_loadu_ps(c + 44);
-        const __m128 ys2 = _mm_loadu_ps(c + 48), vs2 = _mm_loadu_ps(c + 52);
-        __m128 st = _mm_setr_ps(0.0f, 0.0f, s1, s2);
-        for (; k + IIR_BLOCK_FRAMES <= frames; k += IIR_BLOCK_FRAMES) {
-            float* p = x + k;
-            __m128 in0 = _mm_load1_ps(p + 0), in1 = _mm_load1_ps(p + 1);
-            __m128 in2 = _mm_load1_ps(p + 2), in3 = _mm_load1_ps(p + 3);
-            __m128 in4 = _mm_load1_ps(p + 4), in5 = _mm_load1_ps(p + 5);
-            // The input parts do not depend on the state, so they run ahead
-            // of the state's dependency chain.
-            __m128 yin = _mm_add_ps(_mm_add_ps(_mm_mul_ps(in0, yx0), _mm_mul_ps(in1, yx1)),
-                                    _mm_add_ps(_mm_mul_ps(in2, yx2), _mm_mul_ps(in3, yx3)));
-            __m128 vin = _mm_add_ps(
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(in0, vx0), _mm_mul_ps(in1, vx1)),
-                           _mm_add_ps(_mm_mul_ps(in2, vx2), _mm_mul_ps(in3, vx3))),
-                _mm_add_ps(_mm_mul_ps(in4, vx4), _mm_mul_ps(in5, vx5)));
-            __m128 b1 = _mm_shuffle_ps(st, st, _MM_SHUFFLE(2, 2, 2, 2));
-            __m128 b2 = _mm_shuffle_ps(st, st, _MM_SHUFFLE(3, 3, 3, 3));
-            __m128 yo = _mm_add_ps(yin, _mm_add_ps(_mm_mul_ps(b1, ys1), _mm_mul_ps(b2, ys2)));
-            st = _mm_add_ps(vin, _mm_add_ps(_mm_mul_ps(b1, vs1), _mm_mul_ps(b2, vs2)));
-            _mm_storeu_ps(p, yo);
-            _mm_storel_pi(reinterpret_cast<__m64*>(p + 4), st);
-        }
-        s1 = _mm_cvtss_f32(_mm_shuffle_ps(st, st, _MM_SHUFFLE(2, 2, 2, 2)));
-        s2 = _mm_cvtss_f32(_mm_shuffle_ps(st, st, _MM_SHUFFLE(3, 3, 3, 3)));
+// The fourteen block vectors of one section, loaded once per call.
+struct block_vectors {
+    __m128 yx0, vx0, yx1, vx1, yx2, vx2, yx3, vx3, vx4, vx5, ys1, vs1, ys2, vs2;
+
+    explicit block_vectors(const float* c)
+        : yx0(_mm_loadu_ps(c + 0)), vx0(_mm_loadu_ps(c + 4)), yx1(_mm_loadu_ps(c + 8)), vx1(_mm_loadu_ps(c + 12)),
+          yx2(_mm_loadu_ps(c + 16)), vx2(_mm_loadu_ps(c + 20)), yx3(_mm_loadu_ps(c + 24)), vx3(_mm_loadu_ps(c + 28)),
+          vx4(_mm_loadu_ps(c + 32)), vx5(_mm_loadu_ps(c + 36)), ys1(_mm_loadu_ps(c + 40)), vs1(_mm_loadu_ps(c + 44)),
+          ys2(_mm_loadu_ps(c + 48)), vs2(_mm_loadu_ps(c + 52))
+    {
     }
+};
+
+// One six-sample step in place; `st` holds (y4, y5, s1, s2) of the last step.
+inline __m128 block_step(const block_vectors& c, float* p, __m128 st)
+{
+    __m128 in0 = _mm_load1_ps(p + 0), in1 = _mm_load1_ps(p + 1);
+    __m128 in2 = _mm_load1_ps(p + 2), in3 = _mm_load1_ps(p + 3);
+    __m128 in4 = _mm_load1_ps(p + 4), in5 = _mm_load1_ps(p + 5);
+    // The input parts do not depend on the state, so they run ahead of the
+    // state's dependency chain.
+    __m128 yin = _mm_add_ps(_mm_add_ps(_mm_mul_ps(in0, c.yx0), _mm_mul_ps(in1, c.yx1)),
+                            _mm_add_ps(_mm_mul_ps(in2, c.yx2), _mm_mul_ps(in3, c.yx3)));
+    __m128 vin = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(in0, c.vx0), _mm_mul_ps(in1, c.vx1)),
+                                       _mm_add_ps(_mm_mul_ps(in2, c.vx2), _mm_mul_ps(in3, c.vx3))),
+                            _mm_add_ps(_mm_mul_ps(in4, c.vx4), _mm_mul_ps(in5, c.vx5)));
+    __m128 b1 = _mm_shuffle_ps(st, st, _MM_SHUFFLE(2, 2, 2, 2));
+    __m128 b2 = _mm_shuffle_ps(st, st, _MM_SHUFFLE(3, 3, 3, 3));
+    __m128 yo = _mm_add_ps(yin, _mm_add_ps(_mm_mul_ps(b1, c.ys1), _mm_mul_ps(b2, c.ys2)));
+    st = _mm_add_ps(vin, _mm_add_ps(_mm_mul_ps(b1, c.vs1), _mm_mul_ps(b2, c.vs2)));
+    _mm_storeu_ps(p, yo);
+    _mm_storel_pi(reinterpret_cast<__m64*>(p + 4), st);
+    return st;
+}
+
+inline float lane(__m128 v, int index)
+{
+    float out[4];
+    _mm_storeu_ps(out, v);
+    return out[index];
+}
 #else
-    for (; k + IIR_BLOCK_FRAMES <= frames; k += IIR_BLOCK_FRAMES) {
-        const float* c = s.block;
-        float* p = x + k;
-        float y[4], v[4];
-        for (int l = 0; l < 4; ++l) {
-            y[l] = p[0] * c[0 + l] + p[1] * c[8 + l] + p[2] * c[16 + l] + p[3] * c[24 + l]
-                + s1 * c[40 + l] + s2 * c[48 + l];
-            v[l] = p[0] * c[4 + l] + p[1] * c[12 + l] + p[2] * c[20 + l] + p[3] * c[28 + l]
-                + p[4] * c[32 + l] + p[5] * c[36 + l] + s1 * c[44 + l] + s2 * c[52 + l];
-        }
-        p[0] = y[0]; p[1] = y[1]; p[2] = y[2]; p[3] = y[3]; p[4] = v[0]; p[5] = v[1];
-        s1 = v[2];
-        s2 = v[3];
+// Portable form of one six-sample step.
+inline void block_step_scalar(const float* c, float* p, float& s1, float& s2)
+{
+    float y[4], v[4];
+    for (int l = 0; l < 4; ++l) {
+        y[l] = p[0] * c[0 + l] + p[1] * c[8 + l] + p[2] * c[16 + l] + p[3] * c[24 + l] + s1 * c[40 + l]
+            + s2 * c[48 + l];
+        v[l] = p[0] * c[4 + l] + p[1] * c[12 + l] + p[2] * c[20 + l] + p[3] * c[28 + l] + p[4] * c[32 + l]
+            + p[5] * c[36 + l] + s1 * c[44 + l] + s2 * c[52 + l];
     }
+    p[0] = y[0]; p[1] = y[1]; p[2] = y[2]; p[3] = y[3]; p[4] = v[0]; p[5] = v[1];
+    s1 = v[2];
+    s2 = v[3];
+}
 #endif
-    if (k < frames) {
-        const float b0 = static_cast<float>(s.b0), b1 = static_cast<float>(s.b1);
-        const float b2 = static_cast<float>(s.b2), a1 = static_cast<float>(s.a1);
-        const float a2 = static_cast<float>(s.a2);
-        for (; k < frames; ++k) {
-            float in = x[k];
-            float y = b0 * in + s1;
-            s1 = b1 * in + s2 - a1 * y;
-            s2 = b2 * in - a2 * y;
-            x[k] = y;
-        }
+
+// The remaining zero to five samples: the plain recursion, coefficients in float.
+void scalar_tail(const iir_section& s, float* x, int32_t from, int32_t frames, float& s1, float& s2)
+{
+    if (from >= frames)
+        return;
+    const float b0 = static_cast<float>(s.b0), b1 = static_cast<float>(s.b1);
+    const float b2 = static_cast<float>(s.b2), a1 = static_cast<float>(s.a1);
+    const float a2 = static_cast<float>(s.a2);
+    for (int32_t k = from; k < frames; ++k) {
+        float in = x[k];
+        float y = b0 * in + s1;
+        s1 = b1 * in + s2 - a1 * y;
+        s2 = b2 * in - a2 * y;
+        x[k] = y;
     }
+}
+
+void store_state(iir_section& s, float s1, float s2)
+{
     // A non-finite input would otherwise stay in the recursion for good and
     // silence the band with NaN until a reset; drop the state instead.
     if (!std::isfinite(s1) || !std::isfinite(s2)) {
@@ -134,6 +146,65 @@ void section_process(iir_section& s, float* x, int32_t frames)
     }
     s.s1 = s1;
     s.s2 = s2;
+}
+
+int32_t block_end(int32_t frames)
+{
+    return frames - frames % IIR_BLOCK_FRAMES;
+}
+
+void section_process(iir_section& s, float* x, int32_t frames)
+{
+    const int32_t end = block_end(frames);
+    float s1 = s.s1;
+    float s2 = s.s2;
+#ifdef ZEL_HAVE_SSE2
+    if (end > 0) {
+        const block_vectors c(s.block);
+        __m128 st = _mm_setr_ps(0.0f, 0.0f, s1, s2);
+        for (int32_t k = 0; k < end; k += IIR_BLOCK_FRAMES)
+            st = block_step(c, x + k, st);
+        s1 = lane(st, 2);
+        s2 = lane(st, 3);
+    }
+#else
+    for (int32_t k = 0; k < end; k += IIR_BLOCK_FRAMES)
+        block_step_scalar(s.block, x + k, s1, s2);
+#endif
+    scalar_tail(s, x, end, frames, s1, s2);
+    store_state(s, s1, s2);
+}
+
+// Two independent sections over two buffers in lockstep: the same
+// arithmetic as running them one after the other, but the two state
+// dependency chains overlap.
+void section_process_pair(iir_section& sa, float* xa, iir_section& sb, float* xb, int32_t frames)
+{
+#ifdef ZEL_HAVE_SSE2
+    const int32_t end = block_end(frames);
+    float a1 = sa.s1, a2 = sa.s2, b1 = sb.s1, b2 = sb.s2;
+    if (end > 0) {
+        const block_vectors ca(sa.block);
+        const block_vectors cb(sb.block);
+        __m128 sta = _mm_setr_ps(0.0f, 0.0f, a1, a2);
+        __m128 stb = _mm_setr_ps(0.0f, 0.0f, b1, b2);
+        for (int32_t k = 0; k < end; k += IIR_BLOCK_FRAMES) {
+            sta = block_step(ca, xa + k, sta);
+            stb = block_step(cb, xb + k, stb);
+        }
+        a1 = lane(sta, 2);
+        a2 = lane(sta, 3);
+        b1 = lane(stb, 2);
+        b2 = lane(stb, 3);
+    }
+    scalar_tail(sa, xa, end, frames, a1, a2);
+    scalar_tail(sb, xb, end, frames, b1, b2);
+    store_state(sa, a1, a2);
+    store_state(sb, b1, b2);
+#else
+    section_process(sa, xa, frames);
+    section_process(sb, xb, frames);
+#endif
 }
 
 void iir_destroy(iir_filter* f)
@@ -375,6 +446,24 @@ int32_t iir_add_allpass(iir_filter* f, int32_t order, double omega)
 }
 
 }  // namespace
+
+int32_t iir_process_pair(iir_filter* a, float* xa, iir_filter* b, float* xb, int32_t frames)
+{
+    if (a == nullptr || xa == nullptr || b == nullptr || xb == nullptr)
+        return DSP_ERR_NULL;
+    if (frames == 0)
+        return 0;
+    if (frames < 0)
+        return DSP_ERR_INVALID;
+    int32_t both = a->count < b->count ? a->count : b->count;
+    for (int32_t i = 0; i < both; ++i)
+        section_process_pair(a->sections[i], xa, b->sections[i], xb, frames);
+    for (int32_t i = both; i < a->count; ++i)
+        section_process(a->sections[i], xa, frames);
+    for (int32_t i = both; i < b->count; ++i)
+        section_process(b->sections[i], xb, frames);
+    return 0;
+}
 
 int32_t iir_reserve(iir_filter* f, int32_t n)
 {

@@ -90,4 +90,37 @@ inline void zel_clamp_unit(float* samples, int32_t frames)
     }
 }
 
+// dst[k] = samples[k] / scale truncated toward zero, clamped to +-32767;
+// NaN gives 0.
+inline void zel_capture(int16_t* dst, const float* samples, int32_t frames, float scale)
+{
+    const float full_scale = 32767.0f;
+    int32_t k = 0;
+#ifdef ZEL_HAVE_SSE2
+    const __m128 vscale = _mm_set1_ps(scale);
+    const __m128 top = _mm_set1_ps(full_scale);
+    const __m128 bottom = _mm_set1_ps(-full_scale);
+    for (; k + 8 <= frames; k += 8) {
+        __m128 a = _mm_div_ps(_mm_loadu_ps(samples + k), vscale);
+        __m128 b = _mm_div_ps(_mm_loadu_ps(samples + k + 4), vscale);
+        // NaN lanes are masked to 0; min/max keep the other lanes in range.
+        a = _mm_and_ps(_mm_cmpord_ps(a, a), _mm_max_ps(_mm_min_ps(a, top), bottom));
+        b = _mm_and_ps(_mm_cmpord_ps(b, b), _mm_max_ps(_mm_min_ps(b, top), bottom));
+        __m128i packed = _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), packed);
+    }
+#endif
+    for (; k < frames; ++k) {
+        float q = samples[k] / scale;
+        if (!(q == q))
+            dst[k] = 0;
+        else if (q >= full_scale)
+            dst[k] = 32767;
+        else if (q <= -full_scale)
+            dst[k] = -32767;
+        else
+            dst[k] = static_cast<int16_t>(q);
+    }
+}
+
 #endif  // ZEL_ENGINE_SIMD_H

@@ -1,5 +1,6 @@
 // IIR filter: exact designs, responses, block processing against a double
 // reference, exports and argument errors.
+#include "iir_internal.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,36 @@ TEST(IirProcess, MatchesDoubleReferenceForEveryCut)
             ASSERT_NEAR(got[static_cast<size_t>(k)], want[static_cast<size_t>(k)], 2e-5)
                 << "length " << c.length << " piece " << c.piece << " sample " << k;
         f->ops.destroy(f);
+    }
+}
+
+// The splitter runs a stage's two filters interleaved; that must give
+// bit-for-bit what two separate process calls give, also when the filters
+// hold different numbers of sections.
+TEST(IirProcess, PairedRunEqualsSeparateRuns)
+{
+    for (int32_t frames : {1, 5, 6, 7, 64, 100}) {
+        iir_filter* a = iir_create(nullptr);
+        iir_filter* b = iir_create(nullptr);
+        iir_filter* a2 = iir_create(nullptr);
+        iir_filter* b2 = iir_create(nullptr);
+        for (iir_filter* f : {a, a2}) {
+            f->ops.add_linkwitz_riley_lowpass(f, 2, 0.2);
+            f->ops.add_allpass(f, 2, 1.1);
+        }
+        for (iir_filter* f : {b, b2})
+            f->ops.add_butterworth_highpass(f, 5, 0.6);
+        std::vector<float> xa = sine(frames, 0.3), xb = sine(frames, 1.7);
+        std::vector<float> ya = xa, yb = xb;
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_EQ(iir_process_pair(a, xa.data(), b, xb.data(), frames), 0);
+            a2->ops.process(a2, ya.data(), frames);
+            b2->ops.process(b2, yb.data(), frames);
+            EXPECT_EQ(xa, ya) << frames;
+            EXPECT_EQ(xb, yb) << frames;
+        }
+        for (iir_filter* f : {a, b, a2, b2})
+            f->ops.destroy(f);
     }
 }
 

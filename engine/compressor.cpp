@@ -47,10 +47,17 @@ int32_t compressor_set_params(compressor* c, const compressor_params* p)
     if (p->input_gain_db != c->params.input_gain_db || p->makeup_db != c->params.makeup_db) {
         float step_db = (p->input_gain_db - c->params.input_gain_db) + p->makeup_db - c->params.makeup_db;
         float rescaled = c->gain * powf(10.0f, step_db / 20.0f);
-        // An overflowing or vanishing static gain would latch the smoother
-        // at inf/NaN; keep the last usable gain instead.
-        if (std::isfinite(rescaled) && rescaled > 0.0f)
+        // An overflowing or vanishing gain would latch the dB smoother at
+        // inf/NaN (or at zero for good): start again from the new static
+        // gain instead, or keep the last usable gain when even that is out
+        // of range.
+        if (std::isfinite(rescaled) && rescaled > 0.0f) {
             c->gain = rescaled;
+        } else {
+            float fresh = powf(10.0f, (p->input_gain_db + p->makeup_db) / 20.0f);
+            if (std::isfinite(fresh) && fresh > 0.0f)
+                c->gain = fresh;
+        }
     }
     c->params = *p;
 

@@ -338,8 +338,9 @@ struct crossover_ops {
     void (*destroy)(crossover* x);
     // Validates, then grows buffers / stages and rewires as needed.
     int32_t (*set_params)(crossover* x, const crossover_params* params);
-    // Splits `frames` samples of `input` (only read); *bands receives the
-    // splitter's band-buffer array, valid until the next set_params/destroy.
+    // Splits `frames` (0 to block_size) samples of `input` (only read);
+    // *bands receives the splitter's band-buffer array (band k in entry k),
+    // owned by the splitter and valid until its next set_params or destroy.
     int32_t (*process)(crossover* x, const float* input, int32_t frames, float*** bands);
     // Zeroes the state of every filter in use.
     int32_t (*reset)(crossover* x);
@@ -380,12 +381,17 @@ struct engine_ops {
     int32_t (*set_params)(engine* e, const engine_params* params);
     // Borrows `samples` as channel `channel` for the next process call only.
     int32_t (*set_channel_buffer)(engine* e, int32_t channel, float* samples);
-    // Processes `frames` (0 to max_frames) samples of every channel in place.
+    // Processes `frames` (0 to max_frames) samples of every channel in place,
+    // in chunks of ENGINE_BLOCK_SIZE. Every channel pointer must be set anew
+    // before each call (DSP_ERR_NULL otherwise). Allocates nothing; runs with
+    // flush-to-zero / denormals-are-zero and restores the caller's mode.
     int32_t (*process)(engine* e, int32_t frames);
     // Zeroes the filters and puts every compressor back to its static gain.
     int32_t (*reset)(engine* e);
-    // Hands out the monitoring packet of the last process call (null, size 0
-    // while monitoring was never on).
+    // Hands out the monitoring packet of the last process call with monitoring
+    // on, and its byte length (null and 0 while monitoring was never on; an
+    // empty 56-byte header before the first such call). The engine owns the
+    // packet; copy it out before the next set_params, process or destroy.
     int32_t (*get_monitoring)(engine* e, const engine_monitoring_packet** packet, int32_t* size);
 };
 
@@ -405,7 +411,8 @@ struct engine {
     float bypass_gain;               // linear gain of a bypassed band: 10^(w (input + output gain) / 20)
 };
 
-// New engine with the default settings (monitoring off), on the process heap.
+// New engine with the default settings (monitoring off), on the process heap;
+// null when an allocation failed. Release it with e->ops.destroy(e).
 engine* engine_create();
 
 // ---------------------------------------------------------------------------

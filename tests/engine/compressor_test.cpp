@@ -216,6 +216,27 @@ TEST_F(compressor_fixture, NonFiniteInputDoesNotLatch)
     }
 }
 
+// A static gain far out of float range and back must not leave the band
+// stuck at zero or infinity.
+TEST_F(compressor_fixture, ExtremeStaticGainRecovers)
+{
+    compressor_params p = base_params();
+    p.threshold_db = -30;
+    ASSERT_EQ(c->ops.set_params(c, &p), 0);
+    run(64, 1.0f);
+    for (float extreme : {1000.0f, -1000.0f}) {
+        p.makeup_db = extreme;
+        ASSERT_EQ(c->ops.set_params(c, &p), 0);
+        run(64, 1.0f);
+        p.makeup_db = 0;
+        ASSERT_EQ(c->ops.set_params(c, &p), 0);
+        float g = 0;
+        for (int i = 0; i < 200; ++i)
+            g = run(64, 1.0f);
+        EXPECT_NEAR(db(g), -15.0, 0.01) << "after makeup " << extreme;
+    }
+}
+
 TEST_F(compressor_fixture, GrowingChannelsForgetsPointers)
 {
     float x[8] = {};

@@ -358,9 +358,13 @@ TEST_F(engine_fixture, RederivesOnlyWhatChanged)
     p.bands[0].threshold_db = -3;
     ASSERT_EQ(e->ops.set_params(e, &p), 0);
     EXPECT_EQ(e->compressors[1]->params.threshold_db, 99) << "another band's change";
+    float omega_before = e->trees[0]->params.omega[2];
     p.wet_percent = 80;
+    p.crossover_hz[2] = 7000;
     ASSERT_EQ(e->ops.set_params(e, &p), 0);
     EXPECT_EQ(e->compressors[1]->params.threshold_db, 0) << "global change re-derives all";
+    EXPECT_NE(e->trees[0]->params.omega[2], omega_before) << "and the crossover moves in the same call";
+    EXPECT_NEAR(e->trees[1]->params.omega[2], 7000 * 6.2831855 / 48000, 1e-6);
 
     // Band 3 changed while inactive is derived when the band count returns.
     p.num_bands = 2;

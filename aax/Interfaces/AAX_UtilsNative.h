@@ -1,0 +1,4 @@
+// Native-only helpers; the plug-in needs none beyond the basic types.
+#pragma once
+
+#include "AAX.h"

@@ -27,3 +27,6 @@ set(ZEL_AAX_LIBRARY_SOURCES
 # Effect parameters, chunks, parameters, roster, packets and GUI.
 list(APPEND ZEL_AAX_LIBRARY_SOURCES
 )
+
+# Module-only sources (JUCE-aware glue compiled into the AAX module, not the library).
+set(ZEL_AAX_MODULE_SOURCES)

@@ -5,6 +5,12 @@
 #include "AAX_Errors.h"
 #include "CACFUnknown.h"
 
+// The AAX module runs JUCE's message loop from start-up to shut-down; other modules
+// built from the library (test fixtures) have none.
+#if ZEL_AAX_MESSAGE_LOOP
+ #include "ZelAaxMessageLoop.h"
+#endif
+
 #if defined (_WIN32)
  #define AAX_EXPORT extern "C" __declspec (dllexport)
 #else
@@ -56,6 +62,9 @@ AAX_EXPORT ACFRESULT ACFStartup (IACFUnknown* host)
 {
     try
     {
+       #if ZEL_AAX_MESSAGE_LOOP
+        ZelAaxStartMessageLoop();
+       #endif
         return AAX_InstallHostServices (host);
     }
     catch (...)
@@ -67,6 +76,17 @@ AAX_EXPORT ACFRESULT ACFStartup (IACFUnknown* host)
 AAX_EXPORT ACFRESULT ACFShutdown (IACFUnknown*)
 {
     AAX_RemoveHostServices();
+
+   #if ZEL_AAX_MESSAGE_LOOP
+    try
+    {
+        ZelAaxStopMessageLoop();
+    }
+    catch (...)
+    {
+    }
+   #endif
+
     return kACFNoError;
 }
 

@@ -4,6 +4,14 @@
 # Debian's JUCE makes no AAX target and forces the AAX build flag off, so the client
 # is copied into the build tree without that block and compiled with the flags an
 # AAX build sets. Nothing of JUCE is kept in the source tree.
+# The module's own JUCE message loop (glue beside the library), when present.
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/ZelAaxMessageLoop.cpp)
+  set(ZEL_AAX_MESSAGE_LOOP ON)
+  list(APPEND ZEL_AAX_MODULE_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ZelAaxMessageLoop.cpp)
+else()
+  set(ZEL_AAX_MESSAGE_LOOP OFF)
+endif()
+
 get_target_property(_zel_juce_client_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 set(_zel_client_src "${_zel_juce_client_path}/juce_audio_plugin_client")
 set(_zel_client_copy_root "${CMAKE_CURRENT_BINARY_DIR}/juce_aax_client")
@@ -47,6 +55,7 @@ target_compile_definitions(TarvexaZel_AAX PRIVATE
     ${ZEL_JUCE_DEFINITIONS}
     ZEL_UPDATE_URL="${ZEL_UPDATE_URL}"
     JUCE_INCLUDED_AAX_IN_MM=1
+    $<$<BOOL:${ZEL_AAX_MESSAGE_LOOP}>:ZEL_AAX_MESSAGE_LOOP=1>
     JUCE_STANDALONE_APPLICATION=0
     JucePlugin_Build_AAX=1
     JucePlugin_Build_VST=0

@@ -100,6 +100,20 @@ target_link_libraries(TarvexaZel_AAX PRIVATE
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)
 
+# JUCE's HTTP client goes through curl on Linux.
+if(TARGET juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+  target_link_libraries(TarvexaZel_AAX PRIVATE juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+else()
+  pkg_check_modules(ZEL_CURL REQUIRED IMPORTED_TARGET libcurl)
+  target_link_libraries(TarvexaZel_AAX PRIVATE PkgConfig::ZEL_CURL)
+endif()
+
+# A host resolves the module at load time: every symbol must be defined. The static
+# libraries inside keep their symbols to themselves.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  target_link_options(TarvexaZel_AAX PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+endif()
+
 # Only the seven entry points leave the module (they carry default visibility).
 set_target_properties(TarvexaZel_AAX PROPERTIES
     OUTPUT_NAME "Tarvexa Zel"

@@ -100,13 +100,13 @@ target_link_libraries(TarvexaZel_AAX PRIVATE
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)
 
-# JUCE's HTTP client goes through curl on Linux.
-if(TARGET juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
-  target_link_libraries(TarvexaZel_AAX PRIVATE juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
-else()
-  pkg_check_modules(ZEL_CURL REQUIRED IMPORTED_TARGET libcurl)
-  target_link_libraries(TarvexaZel_AAX PRIVATE PkgConfig::ZEL_CURL)
-endif()
+# What JUCE links into its own plug-in targets on Linux: curl for its HTTP client,
+# the system PNG and JPEG libraries for its image formats.
+foreach(_zel_deps JUCE_CURL_LINUX_DEPS JUCE_IMG_LINUX_DEPS)
+  if(TARGET juce::pkgconfig_${_zel_deps})
+    target_link_libraries(TarvexaZel_AAX PRIVATE juce::pkgconfig_${_zel_deps})
+  endif()
+endforeach()
 
 # A host resolves the module at load time: every symbol must be defined. The static
 # libraries inside keep their symbols to themselves.

@@ -161,6 +161,8 @@ struct FailureCase
     std::vector<std::string> traces;   // "priority text"
 };
 
+void PrintTo (const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class RegistrationFailure : public FixtureModule, public ::testing::WithParamInterface<FailureCase>
 {
 };

@@ -161,12 +161,12 @@ TEST (RuntimeWrappers, ArgumentsReachTheHostInOrder)
     const AAX_Point viewSize { 300.0f, 500.0f };
     r.container.RequestViewSize (viewSize);
 
-    const auto& packet = host.callsTo ("Controller").back();
+    const auto packet = host.callsTo ("Controller").back();
     EXPECT_EQ (packet.args.i32 (0), 3);
     EXPECT_EQ (packet.args.ptr<float> (1), &value);
     EXPECT_EQ (packet.args.u32 (2), 4u);
 
-    const auto& request = host.callsTo ("AutomationDelegate").back();
+    const auto request = host.callsTo ("AutomationDelegate").back();
     EXPECT_EQ (request.args.str (0), "Gain");
     EXPECT_EQ (request.args.x[0], 0.75);
 
@@ -264,7 +264,7 @@ TEST (Controller, PostNotificationWithoutDataSendsNullAndZero)
     Host host;
     Running r (host);
     r.controller.PostNotification (0x41587473);
-    const auto& call = host.callsTo ("Controller").back();
+    const auto call = host.callsTo ("Controller").back();
     EXPECT_EQ (call.args.u32 (0), 0x41587473u);
     EXPECT_EQ (call.args.i[1], 0u);
     EXPECT_EQ (call.args.u32 (2), 0u);
@@ -301,7 +301,7 @@ TEST (Controller, PageTables)
             aaxhost::Entity* made = host.entities ("page table").front();
             EXPECT_EQ (made->refs, 2) << "V1 and V2 held by the wrapper";
 
-            const auto& create = host.callsTo ("ControllerPageTables").back();
+            const auto create = host.callsTo ("ControllerPageTables").back();
             EXPECT_EQ (create.slot, 5);
             EXPECT_EQ (create.args.i[0], 1u);
             EXPECT_EQ (create.args.u32 (6), 7u) << "the last number comes before the table";

@@ -192,6 +192,41 @@ TEST_F (AaxModule, OlderHostsGetTheSameDescription)
     }
 }
 
+TEST_F (AaxModule, FailedRegistrationIsTracedOnlyWhileServicesAreInstalled)
+{
+    HostConfig config;
+    config.withheld.insert (ids::collectionHandOff);
+
+    for (const bool started : { true, false })
+    {
+        SCOPED_TRACE (started ? "started" : "not started");
+        Host host (config);
+
+        if (started)
+            ASSERT_EQ (module.startup (host.hostUnknown()), 0);
+
+        void* out = &config;
+        EXPECT_EQ (module.registerPlugin (host.hostUnknown(), &out), -20004);
+        EXPECT_EQ (out, nullptr);
+        EXPECT_EQ (module.shutdown (nullptr), 0);
+
+        std::vector<std::string> traces;
+
+        for (const auto& t : host.traces)
+            traces.push_back (std::to_string (t.priority) + " " + t.text);
+
+        if (started)
+            EXPECT_EQ (traces, (std::vector<std::string> {
+                std::to_string (0x04000000) + " AAX_CheckedResult - throwing AAX_ERROR_NULL_OBJECT (-20004)",
+                std::to_string (0x08000000) + " AAXRegisterPlugin exception caught: AAX_ERROR_NULL_OBJECT (-20004)" }));
+        else
+            EXPECT_TRUE (traces.empty());
+
+        std::string report;
+        EXPECT_TRUE (host.referencesBalanced (&report)) << report;
+    }
+}
+
 TEST_F (AaxModule, HostWithoutFactoryIsRefusedWithoutHarm)
 {
     HostConfig config;

@@ -1,0 +1,374 @@
+#include "HttpPoster.h"
+
+namespace
+{
+// Process-wide state of this module, shared by every poster.
+struct PosterStatics
+{
+    juce::CriticalSection postQueueLock;   // every queue and pendingResults
+    juce::CriticalSection sharedTextLock;  // postedOnceKeys and latestVersionText
+    juce::StringArray postedOnceKeys;
+    juce::String latestVersionText;
+};
+
+PosterStatics& statics()
+{
+    static PosterStatics s;
+    return s;
+}
+
+struct PendingResult
+{
+    HttpPoster* poster;
+    HttpResponse response;
+};
+
+juce::Array<PendingResult>& pendingResults()
+{
+    static juce::Array<PendingResult> results;
+    return results;
+}
+
+void deliverPendingResults()
+{
+    auto& s = statics();
+    const juce::ScopedLock sl (s.postQueueLock);
+    auto& results = pendingResults();
+    for (auto& entry : results)
+        entry.poster->handleResponse (entry.response);
+    results.clear();
+}
+
+void removePendingResultsOf (HttpPoster* poster)
+{
+    const juce::ScopedLock sl (statics().postQueueLock);
+    pendingResults().removeIf ([poster] (const PendingResult& r) { return r.poster == poster; });
+}
+
+/*  Cancels transfers that run past their deadline. curl's own time-outs
+    bound the connection and a stalled stream, but not a server that keeps
+    trickling bytes; this thread bounds the whole transfer. */
+class TransferWatchdog : private juce::Thread
+{
+public:
+    TransferWatchdog() : juce::Thread ("Http deadline") { startThread(); }
+    ~TransferWatchdog() override { stopThread (2000); }
+
+    void watch (juce::WebInputStream* stream, juce::uint32 deadline)
+    {
+        const juce::ScopedLock sl (lock);
+        watched.push_back ({ stream, deadline });
+        notify();
+    }
+
+    void unwatch (juce::WebInputStream* stream)
+    {
+        const juce::ScopedLock sl (lock);
+        watched.erase (std::remove_if (watched.begin(), watched.end(), [stream] (const Entry& e) { return e.stream == stream; }),
+                       watched.end());
+    }
+
+private:
+    struct Entry
+    {
+        juce::WebInputStream* stream;
+        juce::uint32 deadline;
+    };
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            {
+                // Cancelling under the lock keeps the stream alive: its owner
+                // unwatches it (taking this lock) before destroying it.
+                const juce::ScopedLock sl (lock);
+                const auto now = juce::Time::getMillisecondCounter();
+                for (auto& e : watched)
+                {
+                    if (e.stream != nullptr && (juce::int32) (now - e.deadline) >= 0)
+                    {
+                        e.stream->cancel();
+                        e.stream = nullptr;
+                    }
+                }
+            }
+            wait (25);
+        }
+    }
+
+    juce::CriticalSection lock;
+    std::vector<Entry> watched;
+};
+
+class ScopedWatch
+{
+public:
+    ScopedWatch (TransferWatchdog& w, juce::WebInputStream& s) : watchdog (w), stream (s)
+    {
+        watchdog.watch (&stream, juce::Time::getMillisecondCounter() + (juce::uint32) HttpPoster::POSTER_TRANSFER_DEADLINE_MS);
+    }
+    ~ScopedWatch() { watchdog.unwatch (&stream); }
+
+private:
+    TransferWatchdog& watchdog;
+    juce::WebInputStream& stream;
+};
+
+class ScopedSlot
+{
+public:
+    ScopedSlot (HttpPoster::TransferSlot* s, juce::WebInputStream& stream) : slot (s)
+    {
+        if (slot == nullptr)
+            return;
+        const juce::ScopedLock sl (slot->lock);
+        slot->running = &stream;
+        if (slot->cancelled)
+            stream.cancel();
+    }
+    ~ScopedSlot()
+    {
+        if (slot == nullptr)
+            return;
+        const juce::ScopedLock sl (slot->lock);
+        slot->running = nullptr;
+    }
+
+private:
+    HttpPoster::TransferSlot* slot;
+};
+}
+
+//==============================================================================
+class HttpPosterThread : public juce::Thread
+{
+public:
+    explicit HttpPosterThread (HttpPoster& o) : juce::Thread ("Http poster"), owner (o) {}
+
+    void enqueue (const HttpRequest& request)
+    {
+        const juce::ScopedLock sl (statics().postQueueLock);
+        queue.push_back (std::make_unique<HttpRequest> (request));
+        notify();
+    }
+
+    void run() override
+    {
+        wait (-1);
+        while (! threadShouldExit())
+        {
+            std::unique_ptr<HttpRequest> request;
+            {
+                const juce::ScopedLock sl (statics().postQueueLock);
+                if (! queue.empty())
+                {
+                    request = std::move (queue.front());
+                    queue.erase (queue.begin());
+                }
+            }
+
+            if (request != nullptr)
+            {
+                HttpResponse response;
+                HttpPoster::performRequest (*request, response, &slot);
+
+                if (! threadShouldExit())
+                {
+                    const juce::ScopedLock sl (statics().postQueueLock);
+                    pendingResults().add ({ &owner, std::move (response) });
+                    juce::MessageManager::callAsync (deliverPendingResults);
+                }
+            }
+
+            wait (-1);
+        }
+
+        removePendingResultsOf (&owner);
+    }
+
+    HttpPoster& owner;
+    std::vector<std::unique_ptr<HttpRequest>> queue;   // guarded by postQueueLock
+    HttpPoster::TransferSlot slot;
+};
+
+//==============================================================================
+void HttpPoster::TransferSlot::cancel()
+{
+    const juce::ScopedLock sl (lock);
+    cancelled = true;
+    if (running != nullptr)
+        running->cancel();
+}
+
+HttpPoster::HttpPoster()
+    : worker (std::make_unique<HttpPosterThread> (*this))
+{
+    worker->startThread();
+}
+
+HttpPoster::~HttpPoster()
+{
+    stopPoster();
+}
+
+void HttpPoster::stopPoster()
+{
+    if (worker == nullptr)
+        return;
+
+    worker->signalThreadShouldExit();
+    worker->slot.cancel();
+    worker->notify();
+    worker->stopThread (POSTER_STOP_TIMEOUT_MS);
+    removePendingResultsOf (this);
+
+    {
+        // Requests still queued are dropped unsent.
+        const juce::ScopedLock sl (statics().postQueueLock);
+        worker->queue.clear();
+    }
+    worker.reset();
+}
+
+void HttpPoster::post (const juce::String& onceKey, const juce::URL& url, const std::map<juce::String, juce::String>& fields)
+{
+    if (worker == nullptr)
+        return;
+
+    if (onceKey.isNotEmpty())
+    {
+        auto& s = statics();
+        const juce::ScopedLock sl (s.sharedTextLock);
+        if (s.postedOnceKeys.contains (onceKey))
+            return;
+        s.postedOnceKeys.add (onceKey);
+    }
+
+    HttpRequest request;
+    request.url = url;
+    request.headers.set ("Content-Type", "application/json");
+    request.method = "POST";
+    for (const auto& [key, value] : fields)
+        request.body.setProperty (key, value);
+
+    worker->enqueue (request);
+}
+
+juce::String HttpPoster::getLatestVersionText()
+{
+    auto& s = statics();
+    const juce::ScopedLock sl (s.sharedTextLock);
+    return s.latestVersionText;
+}
+
+void HttpPoster::setLatestVersionText (const juce::String& text)
+{
+    auto& s = statics();
+    const juce::ScopedLock sl (s.sharedTextLock);
+    s.latestVersionText = text;
+}
+
+bool HttpPoster::jsonDepthWithin (const juce::String& text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return true;
+}
+
+void HttpPoster::performRequest (HttpRequest& request, HttpResponse& out, TransferSlot* slot)
+{
+    auto target = request.url.getChildURL (request.subPath);
+    const bool hasBody = request.body.getProperties().size() > 0;
+
+    if (hasBody)
+    {
+        juce::MemoryOutputStream json;
+        json.setNewLineString ("\r\n");
+        request.body.writeAsJSON (json, 0, false, postBodyMaxDecimals);
+        target = target.withPOSTData (json.toUTF8());
+    }
+
+    juce::String extraHeaders;
+    for (int i = 0; i < request.headers.size(); ++i)
+        extraHeaders << request.headers.getAllKeys()[i] << ": " << request.headers.getAllValues()[i] << "\n";
+
+    juce::SharedResourcePointer<TransferWatchdog> watchdog;
+    juce::WebInputStream stream (target, hasBody);
+    stream.withExtraHeaders (extraHeaders)
+          .withConnectionTimeout (posterConnectTimeoutMs)
+          .withNumRedirectsToFollow (posterMaxRedirects)
+          .withCustomRequestCommand (request.method);
+
+    {
+        const ScopedWatch watch (*watchdog, stream);
+        const ScopedSlot active (slot, stream);
+
+        if (! stream.connect (nullptr))
+        {
+            request.response.result = juce::Result::fail ("HTTP request failed, check your internet connection");
+        }
+        else
+        {
+            request.response.statusCode = stream.getStatusCode();
+            request.response.responseHeaders = stream.getResponseHeaders();
+
+            juce::MemoryOutputStream body;
+            char buffer[1024];
+            bool tooLong = false;
+            for (;;)
+            {
+                const auto n = stream.read (buffer, (int) sizeof (buffer));
+                if (n <= 0)
+                    break;
+                if (body.getDataSize() + (size_t) n > (size_t) REPLY_MAX_BYTES)
+                {
+                    tooLong = true;
+                    break;
+                }
+                body.write (buffer, (size_t) n);
+            }
+
+            if (tooLong)
+            {
+                request.response.result = juce::Result::fail ("HTTP reply too long");
+            }
+            else if (stream.isError() || ! stream.isExhausted())
+            {
+                request.response.result = juce::Result::fail ("HTTP transfer did not complete");
+            }
+            else
+            {
+                request.response.text = body.toString();
+                if (! jsonDepthWithin (request.response.text, REPLY_MAX_JSON_DEPTH))
+                    request.response.result = juce::Result::fail ("HTTP reply nested too deeply");
+                else
+                    request.response.result = juce::JSON::parse (request.response.text, request.response.json);
+            }
+        }
+    }
+
+    out = request.response;
+}

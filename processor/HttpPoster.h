@@ -1,0 +1,91 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <map>
+
+/*  Small asynchronous HTTP client for the update check.
+
+    post() queues a JSON POST; the poster's own thread ("Http poster")
+    performs queued requests one at a time and hands each finished result
+    back to the message thread, where handleResponse() receives it. Network
+    work never runs on the message or audio thread.
+
+    Every transfer has an overall deadline below the stop wait, and a poster
+    that is being stopped cancels its running transfer, so stopping never
+    has to kill the thread. Replies are untrusted: the body is capped and
+    deeply nested JSON is refused before parsing.
+*/
+struct HttpResponse
+{
+    juce::Result result { juce::Result::ok() };   // failure text, or ok
+    juce::StringPairArray responseHeaders;         // keys compared without case
+    juce::var json;                                // the parsed reply
+    juce::String text;                             // the reply body as received
+    int statusCode = 0;                            // 0 until a reply arrives
+};
+
+struct HttpRequest
+{
+    HttpResponse response;
+    juce::URL url;
+    juce::StringPairArray headers;
+    juce::String method;
+    juce::String subPath;
+    juce::DynamicObject body;    // its properties form the JSON body
+};
+
+class HttpPosterThread;
+
+class HttpPoster
+{
+public:
+    static constexpr int POSTER_STOP_TIMEOUT_MS = 5000;     // longest wait for the thread to end
+    static constexpr int posterConnectTimeoutMs = 3000;     // connection time-out of a transfer
+    static constexpr int posterMaxRedirects = 5;
+    static constexpr int postBodyMaxDecimals = 20;          // decimal places of numbers in a body
+    static constexpr int POSTER_TRANSFER_DEADLINE_MS = 4000; // a whole transfer, well inside the stop wait
+    static constexpr int REPLY_MAX_BYTES = 16 * 1024;       // longest reply body read
+    static constexpr int REPLY_MAX_JSON_DEPTH = 16;         // deepest nesting of arrays and objects parsed
+
+    HttpPoster();
+    virtual ~HttpPoster();
+
+    // Queues a POST of fields (as a JSON object, in key order) to url. A
+    // non-empty onceKey is posted at most once per loaded module.
+    void post (const juce::String& onceKey, const juce::URL& url, const std::map<juce::String, juce::String>& fields);
+
+    // Called on the message thread for each finished request of this poster.
+    virtual void handleResponse (const HttpResponse&) {}
+
+    // Cancels the running transfer, ends the thread and drops undelivered
+    // results. Derived classes call it first in their destructor, so that no
+    // callback can reach a half-destroyed object. Safe to call twice.
+    void stopPoster();
+
+    // Process-wide text of the last reply that named another version.
+    static juce::String getLatestVersionText();
+    static void setLatestVersionText (const juce::String& text);
+
+    // Lets another thread cancel the transfer that performRequest is running.
+    struct TransferSlot
+    {
+        juce::CriticalSection lock;
+        juce::WebInputStream* running = nullptr;
+        bool cancelled = false;
+
+        void cancel();
+    };
+
+    // Performs one request on the calling thread (no queue, no delivery),
+    // ending it at the transfer deadline or when slot is cancelled.
+    static void performRequest (HttpRequest& request, HttpResponse& out, TransferSlot* slot = nullptr);
+
+    // True when text nests arrays and objects no deeper than maxDepth.
+    static bool jsonDepthWithin (const juce::String& text, int maxDepth);
+
+private:
+    friend class HttpPosterThread;
+    std::unique_ptr<HttpPosterThread> worker;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HttpPoster)
+};

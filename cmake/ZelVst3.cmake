@@ -27,14 +27,19 @@ target_include_directories(TarvexaZel PUBLIC
 target_compile_definitions(TarvexaZel PUBLIC
     ${ZEL_JUCE_DEFINITIONS}
     ZEL_UPDATE_URL="${ZEL_UPDATE_URL}")
+# JUCE's module code is compiled into this library once. Linking the modules
+# privately keeps the module wrapper and the in-process tests from compiling
+# JUCE again; they still see its headers and module switches.
 target_link_libraries(TarvexaZel
     PRIVATE
         $<$<TARGET_EXISTS:zel_resources>:zel_resources>
+        juce::juce_audio_utils
+        juce::juce_opengl
     PUBLIC
         zel_engine
         PkgConfig::JSONCPP
-        juce::juce_audio_utils
-        juce::juce_opengl
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+target_include_directories(TarvexaZel INTERFACE
+    $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
 

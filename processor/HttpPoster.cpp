@@ -158,18 +158,20 @@ public:
         wait (-1);
         while (! threadShouldExit())
         {
-            std::unique_ptr<HttpRequest> request;
+            // Everything queued is performed before sleeping again: a request
+            // queued during a transfer must not wait for a signal that may
+            // never come.
+            while (! threadShouldExit())
             {
-                const juce::ScopedLock sl (statics().postQueueLock);
-                if (! queue.empty())
+                std::unique_ptr<HttpRequest> request;
                 {
+                    const juce::ScopedLock sl (statics().postQueueLock);
+                    if (queue.empty())
+                        break;
                     request = std::move (queue.front());
                     queue.erase (queue.begin());
                 }
-            }
 
-            if (request != nullptr)
-            {
                 HttpResponse response;
                 HttpPoster::performRequest (*request, response, &slot);
 
@@ -326,7 +328,8 @@ void HttpPoster::performRequest (HttpRequest& request, HttpResponse& out, Transf
         const ScopedWatch watch (*watchdog, stream);
         const ScopedSlot active (slot, stream);
 
-        if (! stream.connect (nullptr))
+        // Like JUCE's URL streams: a connection that failed gives no stream.
+        if (! stream.connect (nullptr) || stream.isError())
         {
             request.response.result = juce::Result::fail ("HTTP request failed, check your internet connection");
         }

@@ -14,7 +14,6 @@ constexpr int INPUT_GAIN = 28, OUTPUT_GAIN = 29, NUM_BANDS_INDEX = 30, WET_MIX =
 enum BandSuffix { THRESHOLD, RATIO, GAIN, ATTACK, RELEASE, SOLO, BYPASS };
 
 constexpr size_t STATE_HEADER_BYTES = 9;       // version byte, "VC2!", 32-bit length
-constexpr size_t LONGEST_VERSION_TEXT = 32;
 
 bool validBand (int band) noexcept { return juce::isPositiveAndBelow (band, zel::NUM_BANDS); }
 
@@ -34,20 +33,14 @@ bool parseFiniteNumber (const juce::String& text, double& value)
 
 bool isDottedVersion (const juce::String& text)
 {
-    if (text.isEmpty() || (size_t) text.length() > LONGEST_VERSION_TEXT)
+    // One to four numbers of at most five digits, joined by single dots.
+    const auto parts = juce::StringArray::fromTokens (text, ".", "");
+    if (parts.isEmpty() || parts.size() > 4)
         return false;
-    bool lastWasDigit = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (c >= '0' && c <= '9')
-            lastWasDigit = true;
-        else if (c == '.' && lastWasDigit)
-            lastWasDigit = false;
-        else
+    for (auto& part : parts)
+        if (part.isEmpty() || part.length() > 5 || ! part.containsOnly ("0123456789"))
             return false;
-    }
-    return lastWasDigit;
+    return true;
 }
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <vector>
+
+/*  A real HTTP server on 127.0.0.1 for the update-check tests: it records
+    every request and answers each with the configured reply (status, body,
+    a delay before answering, or a body trickled out slowly). It never
+    listens on any other address. */
+class LocalHttpServer : private juce::Thread
+{
+public:
+    struct Reply
+    {
+        int status = 200;
+        juce::String body = "{}";
+        int delayMs = 0;        // wait before answering
+        int trickleMs = 0;      // when > 0, send the body 16 bytes per interval
+    };
+
+    struct Received
+    {
+        juce::String method, target, version;
+        juce::StringPairArray headers;   // keys compared without case
+        juce::MemoryBlock body;
+    };
+
+    // Port 0 picks a free port.
+    explicit LocalHttpServer (int port = 0);
+    ~LocalHttpServer() override;
+
+    bool isListening() const { return listener.isConnected(); }
+    int getPort() const { return port; }
+    juce::String urlFor (const juce::String& path) const;
+
+    void setReply (const Reply& reply);
+    std::vector<Received> getRequests();
+    bool waitForRequests (size_t count, int timeoutMs);
+
+private:
+    void run() override;
+    void serve (juce::StreamingSocket& connection);
+
+    juce::StreamingSocket listener;
+    int port = 0;
+    juce::CriticalSection lock;
+    Reply reply;
+    std::vector<Received> requests;
+    juce::WaitableEvent requestArrived;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <functional>
+
+namespace zeltest
+{
+// Runs this thread's message loop (the test's message thread) for a while.
+void pumpMessages (int milliseconds);
+
+// Runs the message loop until done() holds or the time is up.
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs);
+
+// Collects the action messages of one broadcaster, in arrival order.
+class ActionRecorder : public juce::ActionListener
+{
+public:
+    explicit ActionRecorder (juce::ActionBroadcaster& b) : broadcaster (b) { broadcaster.addActionListener (this); }
+    ~ActionRecorder() override { broadcaster.removeActionListener (this); }
+
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+
+    // Messages other than "Monitoring" (which the timer sends whenever audio ran).
+    juce::StringArray changes() const
+    {
+        juce::StringArray result;
+        for (auto& m : messages)
+            if (m != "Monitoring")
+                result.add (m);
+        return result;
+    }
+
+    juce::StringArray messages;
+
+private:
+    juce::ActionBroadcaster& broadcaster;
+};
+}

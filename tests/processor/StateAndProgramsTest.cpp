@@ -1,0 +1,359 @@
+// Saved state (version byte + JUCE's compact XML) and the factory programs.
+#include "Tarvx_zelAudioProcessor.h"
+#include "FactoryPresets.h"
+#include "ProcessorTestSupport.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock saveState (Tarvx_zelAudioProcessor& p)
+{
+    juce::MemoryBlock block ("stale", 5);   // earlier contents must go
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::String xmlTextOf (const juce::MemoryBlock& blob)
+{
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    const auto n = juce::ByteOrder::littleEndianInt (bytes + 5);
+    return juce::String::fromUTF8 (bytes + 9, (int) n);
+}
+
+juce::MemoryBlock blobWithXml (const juce::String& xml, int versionByte = 1)
+{
+    juce::MemoryBlock blob;
+    const juce::uint8 version = (juce::uint8) versionByte;
+    blob.append (&version, 1);
+    blob.append ("VC2!", 4);
+    const auto utf8 = xml.toStdString();
+    const auto n = juce::ByteOrder::swapIfBigEndian ((juce::uint32) utf8.size());
+    blob.append (&n, 4);
+    blob.append (utf8.data(), utf8.size());
+    const char zero = 0;
+    blob.append (&zero, 1);
+    return blob;
+}
+
+juce::Array<float> allValues (Tarvx_zelAudioProcessor& p)
+{
+    juce::Array<float> values;
+    for (auto* parameter : p.getParameters())
+        values.add (parameter->getValue());
+    return values;
+}
+
+void setNonDefaults (Tarvx_zelAudioProcessor& p)
+{
+    p.setInputGain (-3.5f);
+    p.setOutputGain (6.25f);
+    p.setNumBands (3);
+    p.setWetMix (62.0f);
+    p.setCrossover (0, 150.0f);
+    p.setCrossover (2, 12345.67f);
+    p.setBandThreshold (1, -40.5f);
+    p.setBandRatio (3, 7.5f);
+    p.setBandAttack (0, 1.5f);
+    p.setBandSolo (2, true);
+    p.setBandBypass (0, true);
+}
+}
+
+TEST (SavedState, BlobIsVersionByteThenJuceCompactXml)
+{
+    Tarvx_zelAudioProcessor processor;
+    const auto blob = saveState (processor);
+    const auto* bytes = static_cast<const juce::uint8*> (blob.getData());
+
+    ASSERT_GE (blob.getSize(), 10u);
+    EXPECT_EQ (bytes[0], 1) << "the version byte must survive JUCE's XML writer";
+    EXPECT_EQ (std::memcmp (bytes + 1, "VC2!", 4), 0);
+    const auto n = juce::ByteOrder::littleEndianInt (bytes + 5);
+    EXPECT_EQ (blob.getSize(), (size_t) n + 10);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const auto xml = xmlTextOf (blob);
+    EXPECT_TRUE (xml.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"Band1Attack\" value=\"30.0\"/>")) << xml;
+    EXPECT_FALSE (xml.containsChar ('\n'));
+
+    const auto parsed = juce::parseXML (xml);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getNumChildElements(), 35);
+    for (auto* child : parsed->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        const auto id = child->getStringAttribute ("id");
+        const auto index = zel::parameterIndex (id);
+        ASSERT_GE (index, 0) << id;
+        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), zel::parameterTable()[(size_t) index].defaultValue) << id;
+    }
+}
+
+TEST (SavedState, RoundTripRestoresEveryParameterAndTellsTheEditor)
+{
+    Tarvx_zelAudioProcessor source;
+    setNonDefaults (source);
+    const auto blob = saveState (source);
+
+    Tarvx_zelAudioProcessor target;
+    zeltest::ActionRecorder recorder (*target.getActionBroadcaster());
+    target.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (allValues (target), allValues (source));
+    EXPECT_EQ (saveState (target), blob);
+
+    zeltest::pumpMessages (60);
+    EXPECT_EQ (recorder.changes(), juce::StringArray ({ "BandAttack", "BandBypass", "BandThreshold", "BandSolo", "BandRatio",
+                                                        "Crossover", "Crossover", "InputGain", "NumBands", "OutputGain", "WetMix" }));
+}
+
+TEST (SavedState, CorruptBlobsAreIgnoredWithNothingChanged)
+{
+    Tarvx_zelAudioProcessor reference;
+    setNonDefaults (reference);
+    const auto good = saveState (reference);
+    const auto goodXml = xmlTextOf (good);
+
+    auto withByte = [&good] (size_t offset, juce::uint8 value)
+    {
+        auto b = good;
+        static_cast<juce::uint8*> (b.getData())[offset] = value;
+        return b;
+    };
+    auto withLength = [&good] (juce::int32 length)
+    {
+        auto b = good;
+        const auto le = juce::ByteOrder::swapIfBigEndian ((juce::uint32) length);
+        std::memcpy (static_cast<char*> (b.getData()) + 5, &le, 4);
+        return b;
+    };
+    auto truncated = [&good] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "version byte 0", withByte (0, 0) },
+        { "version byte 2", withByte (0, 2) },
+        { "only the version byte", truncated (1) },
+        { "9 bytes", truncated (9) },
+        { "bad magic", withByte (2, 'X') },
+        { "length 0", withLength (0) },
+        { "negative length", withLength (-5) },
+        { "length far beyond the data, XML cut", juce::MemoryBlock (withLength (0x7fffffff).getData(), good.getSize() / 2) },
+        { "truncated XML", truncated (good.getSize() - 30) },
+        { "other root", blobWithXml (goodXml.replace ("PARAMETERS", "SETTINGS")) },
+        { "not XML", blobWithXml ("this is not xml") },
+        { "XML declaration only", blobWithXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") },
+        { "NaN values", blobWithXml (goodXml.replace ("value=\"", "value=\"nan")) },
+        { "infinite values", blobWithXml (goodXml.replace ("value=\"", "value=\"1e999")) },
+        { "unparsable values", blobWithXml (goodXml.replace ("value=\"", "value=\"x")) },
+        { "empty values", blobWithXml (goodXml.replace ("value=\"", "value=\"\" old=\"")) },
+    };
+
+    for (const auto& [name, blob] : cases)
+    {
+        SCOPED_TRACE (name);
+        Tarvx_zelAudioProcessor target;
+        setNonDefaults (target);
+        const auto before = allValues (target);
+        target.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (allValues (target), before);
+    }
+
+    Tarvx_zelAudioProcessor target;
+    const auto before = allValues (target);
+    target.setStateInformation (nullptr, 0);
+    target.setStateInformation (good.getData(), 0);
+    target.setStateInformation (good.getData(), -1);
+    EXPECT_EQ (allValues (target), before);
+}
+
+TEST (SavedState, LengthBeyondTheDataIsCutToWhatIsPresent)
+{
+    Tarvx_zelAudioProcessor source;
+    setNonDefaults (source);
+    auto blob = saveState (source);
+    const auto huge = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x7fffffff);
+    std::memcpy (static_cast<char*> (blob.getData()) + 5, &huge, 4);
+
+    Tarvx_zelAudioProcessor target;
+    target.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (allValues (target), allValues (source));
+}
+
+TEST (SavedState, OneBadValueKeepsItsParameterAndTheOthersAreRestored)
+{
+    Tarvx_zelAudioProcessor source;
+    setNonDefaults (source);
+    auto xml = xmlTextOf (saveState (source));
+    xml = xml.replace ("id=\"InputGain\" value=\"-3.5\"", "id=\"InputGain\" value=\"nan\"");
+    ASSERT_TRUE (xml.contains ("value=\"nan\""));
+
+    Tarvx_zelAudioProcessor target;
+    target.setInputGain (12.0f);
+    const auto blob = blobWithXml (xml.replace ("PARAMETERS", "parameters"));   // root compared without case
+    target.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_FLOAT_EQ (target.getInputGain(), 12.0f);
+    EXPECT_FLOAT_EQ (target.getOutputGain(), 6.25f);
+    EXPECT_EQ (target.getNumBands(), 3);
+    EXPECT_TRUE (target.getBandSolo (2));
+}
+
+TEST (SavedState, RandomMutationsNeverCrashOrPoisonTheParameters)
+{
+    Tarvx_zelAudioProcessor source;
+    setNonDefaults (source);
+    const auto good = saveState (source);
+
+    Tarvx_zelAudioProcessor target;
+    juce::Random random (0x5eed);
+    for (int round = 0; round < 400; ++round)
+    {
+        auto blob = good;
+        auto* bytes = static_cast<juce::uint8*> (blob.getData());
+        const int flips = 1 + random.nextInt (8);
+        for (int i = 0; i < flips; ++i)
+            bytes[random.nextInt ((int) blob.getSize())] = (juce::uint8) random.nextInt (256);
+        const auto size = random.nextBool() ? (int) blob.getSize() : random.nextInt ((int) blob.getSize() + 1);
+        target.setStateInformation (blob.getData(), size);
+
+        for (int i = 0; i < zel::NUM_PARAMETERS; ++i)
+        {
+            const auto& spec = zel::parameterTable()[(size_t) i];
+            const auto value = target.getValueTreeState().getRawParameterValue (spec.id)->load();
+            ASSERT_TRUE (std::isfinite (value)) << spec.id << " after round " << round;
+            ASSERT_GE (value, spec.minimum) << spec.id;
+            ASSERT_LE (value, spec.maximum) << spec.id;
+        }
+    }
+}
+
+//==============================================================================
+TEST (FactoryPrograms, NamesAndCountsAndTheVst3Rule)
+{
+    Tarvx_zelAudioProcessor processor;
+    EXPECT_EQ (processor.getNumPrograms(), 22);   // not running under VST3 here
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (15), "Music Bus Compression (Medium) - 2 Band)");
+    EXPECT_EQ (processor.getProgramName (21), "Master Bus Compression - Dialogue Sidechain (Light)");
+    EXPECT_EQ (processor.getProgramName (22), "");
+    EXPECT_EQ (processor.getProgramName (-1), "");
+    processor.changeProgramName (3, "Mine");
+    EXPECT_EQ (processor.getProgramName (3), "Master Bus Compression (Squashed)");
+}
+
+TEST (FactoryPrograms, EveryProgramAppliesItsValuesToTheParameters)
+{
+    std::vector<engine_params> presets;
+    std::vector<juce::String> names;
+    zel::buildFactoryPresets (presets, names);
+    ASSERT_EQ (presets.size(), 22u);
+
+    for (int index = 1; index < 22; ++index)
+    {
+        SCOPED_TRACE (names[(size_t) index]);
+        Tarvx_zelAudioProcessor processor;
+        processor.setCurrentProgram (index);
+        const auto& p = presets[(size_t) index];
+
+        EXPECT_EQ (processor.getCurrentProgram(), index);
+        EXPECT_NEAR (processor.getWetMix(), p.wet_percent, 0.005f);
+        EXPECT_NEAR (processor.getInputGain(), p.input_gain_db, 0.005f);
+        EXPECT_NEAR (processor.getOutputGain(), p.output_gain_db, 0.005f);
+        EXPECT_EQ (processor.getNumBands(), p.num_bands);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR (processor.getCrossover (c), p.crossover_hz[c], 0.005f) << "crossover " << c;
+        for (int b = 0; b < 4; ++b)
+        {
+            EXPECT_NEAR (processor.getBandThreshold (b), p.bands[b].threshold_db, 0.005f) << "band " << b;
+            EXPECT_NEAR (processor.getBandRatio (b), p.bands[b].ratio, 0.005f) << "band " << b;
+            EXPECT_NEAR (processor.getBandGain (b), p.bands[b].gain_db, 0.005f) << "band " << b;
+            EXPECT_NEAR (processor.getBandAttack (b), p.bands[b].attack_ms, 0.005f) << "band " << b;
+            EXPECT_NEAR (processor.getBandRelease (b), p.bands[b].release_ms, 0.005f) << "band " << b;
+            EXPECT_FALSE (processor.getBandSolo (b));
+            EXPECT_FALSE (processor.getBandBypass (b));
+        }
+        // Output limiting and side-chain are never applied.
+        EXPECT_FALSE (processor.getLimitOutput());
+        EXPECT_EQ (processor.getSidechainMode(), 0);
+    }
+}
+
+TEST (FactoryPrograms, TableValuesThatAreEasyToGetWrong)
+{
+    std::vector<engine_params> presets;
+    std::vector<juce::String> names;
+    zel::buildFactoryPresets (presets, names);
+
+    // Program 0 equals the parameter defaults.
+    const auto& table = zel::parameterTable();
+    EXPECT_FLOAT_EQ (presets[0].bands[2].threshold_db, table[14].defaultValue);
+    EXPECT_FLOAT_EQ (presets[0].crossover_hz[2], table[34].defaultValue);
+
+    EXPECT_EQ (presets[2].limit_output, 1);
+    for (int i : { 19, 20, 21 })
+    {
+        EXPECT_EQ (presets[(size_t) i].sidechain_mode, 1) << i;
+        EXPECT_FLOAT_EQ (presets[(size_t) i].sidechain_level_db, -100.0f) << i;
+    }
+    for (int i = 0; i < 22; ++i)
+    {
+        if (i != 2)
+            EXPECT_EQ (presets[(size_t) i].limit_output, 0) << i;
+        EXPECT_EQ (presets[(size_t) i].max_frames, 0) << i;
+        EXPECT_EQ (presets[(size_t) i].monitoring, 0) << i;
+    }
+    EXPECT_EQ (presets[15].num_bands, 2);
+    EXPECT_FLOAT_EQ (presets[15].crossover_hz[0], 339.0f);
+    EXPECT_FLOAT_EQ (presets[3].bands[3].gain_db, -2.1f);
+    EXPECT_FLOAT_EQ (presets[11].bands[0].attack_ms, 30.0f);
+    EXPECT_FLOAT_EQ (presets[16].bands[2].threshold_db, -30.4f);
+    EXPECT_FLOAT_EQ (presets[17].bands[2].attack_ms, 3.0f);
+}
+
+TEST (FactoryPrograms, LeavingAProgramKeepsTheUsersEdits)
+{
+    Tarvx_zelAudioProcessor processor;
+    processor.setCurrentProgram (1);
+    processor.setInputGain (6.0f);
+    processor.setCurrentProgram (2);
+    EXPECT_FLOAT_EQ (processor.getInputGain(), 0.0f);
+    processor.setCurrentProgram (1);
+    EXPECT_FLOAT_EQ (processor.getInputGain(), 6.0f);
+}
+
+TEST (FactoryPrograms, TheCurrentOrAnUnknownIndexChangesNothing)
+{
+    Tarvx_zelAudioProcessor processor;
+    processor.setInputGain (5.0f);
+    zeltest::pumpMessages (40);
+    zeltest::ActionRecorder recorder (*processor.getActionBroadcaster());
+
+    for (int index : { 0, 22, -1, 1000 })
+        processor.setCurrentProgram (index);
+
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_FLOAT_EQ (processor.getInputGain(), 5.0f);
+    zeltest::pumpMessages (40);
+    EXPECT_TRUE (recorder.changes().isEmpty());
+}
+
+TEST (FactoryPrograms, TwoBandProgramStillWritesEveryBandAndCrossover)
+{
+    Tarvx_zelAudioProcessor processor;
+    zeltest::ActionRecorder recorder (*processor.getActionBroadcaster());
+    processor.setCurrentProgram (15);
+    EXPECT_EQ (processor.getNumBands(), 2);
+    EXPECT_FLOAT_EQ (processor.getBandThreshold (3), -21.8f);
+    EXPECT_FLOAT_EQ (processor.getCrossover (2), 11004.0f);
+
+    // 35 setter messages, in setter order.
+    zeltest::pumpMessages (60);
+    const auto messages = recorder.changes();
+    ASSERT_GE (messages.size(), 35);
+    EXPECT_EQ (messages[0], "WetMix");
+    EXPECT_EQ (messages[3], "NumBands");
+    EXPECT_EQ (messages[4], "Crossover");
+    EXPECT_EQ (messages[7], "BandThreshold");
+    EXPECT_EQ (messages[34], "BandBypass");
+}

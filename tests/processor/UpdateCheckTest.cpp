@@ -1,0 +1,252 @@
+// The update check against a real HTTP server on 127.0.0.1: the request on
+// the wire, once per module, and replies that must not be trusted.
+#include "Tarvx_zelAudioProcessor.h"
+#include "LocalHttpServer.h"
+#include "ProcessorTestSupport.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+std::atomic<int> responsesAfterDestruction { 0 };
+
+class RecordingPoster : public HttpPoster
+{
+public:
+    ~RecordingPoster() override
+    {
+        stopPoster();
+        alive = false;
+    }
+
+    void handleResponse (const HttpResponse& response) override
+    {
+        if (! alive)
+            ++responsesAfterDestruction;
+        responses.push_back (response);
+    }
+
+    std::vector<HttpResponse> responses;
+    bool alive = true;
+};
+
+const std::map<juce::String, juce::String> startupFields {
+    { "product", "zel" }, { "version", "Version 1.1.5.0" }, { "host", "SomeHost.exe" },
+};
+
+const char* const startupBody = "{\r\n  \"host\": \"SomeHost.exe\",\r\n  \"product\": \"zel\",\r\n  \"version\": \"Version 1.1.5.0\"\r\n}";
+
+juce::String thisExecutable()
+{
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
+}
+
+// The requests of this test program only: other test programs may post to
+// the same local port.
+std::vector<LocalHttpServer::Received> requestsFromThisProgram (LocalHttpServer& server)
+{
+    std::vector<LocalHttpServer::Received> mine;
+    for (auto& r : server.getRequests())
+        if (r.body.toString().contains ("\"host\": \"" + thisExecutable() + "\""))
+            mine.push_back (r);
+    return mine;
+}
+
+HttpResponse fetch (LocalHttpServer& server, const LocalHttpServer::Reply& reply)
+{
+    server.setReply (reply);
+    HttpRequest request;
+    request.url = juce::URL (server.urlFor ("/pluginInit"));
+    request.headers.set ("Content-Type", "application/json");
+    request.method = "POST";
+    request.body.setProperty ("product", "zel");
+    HttpResponse response;
+    HttpPoster::performRequest (request, response);
+    return response;
+}
+}
+
+TEST (UpdateCheck, RequestOnTheWire)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE (server.isListening());
+    server.setReply ({ 200, "{\"latestVersionInt\": 65797, \"latestVersion\": \"1.1.5\"}" });
+
+    RecordingPoster poster;
+    poster.post ("", juce::URL (server.urlFor ("/pluginInit")), startupFields);
+    ASSERT_TRUE (zeltest::pumpUntil ([&] { return ! poster.responses.empty(); }, 5000));
+
+    const auto requests = server.getRequests();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].method, "POST");
+    EXPECT_EQ (requests[0].target, "/pluginInit/");
+    EXPECT_EQ (requests[0].headers["Content-Type"], "application/json");
+    EXPECT_EQ (requests[0].headers["Host"], "127.0.0.1:" + juce::String (server.getPort()));
+    EXPECT_EQ (requests[0].body.toString(), startupBody);
+
+    const auto& response = poster.responses[0];
+    EXPECT_TRUE (response.result.wasOk()) << response.result.getErrorMessage();
+    EXPECT_EQ (response.statusCode, 200);
+    EXPECT_EQ ((int) response.json["latestVersionInt"], 65797);
+    EXPECT_EQ (response.responseHeaders["content-length"], juce::String (response.text.getNumBytesAsUTF8()));
+}
+
+TEST (UpdateCheck, OnceKeysPostOnceAndEmptyKeysEveryTime)
+{
+    LocalHttpServer server;
+    RecordingPoster first, second;
+    const juce::URL url (server.urlFor ("/pluginInit"));
+    first.post ("OnceOnly", url, startupFields);
+    second.post ("OnceOnly", url, startupFields);
+    first.post ("", url, startupFields);
+    second.post ("", url, startupFields);
+
+    ASSERT_TRUE (zeltest::pumpUntil ([&] { return first.responses.size() + second.responses.size() >= 3; }, 8000));
+    zeltest::pumpMessages (300);
+    EXPECT_EQ (server.getRequests().size(), 3u);
+}
+
+TEST (UpdateCheck, FirstProcessorOfTheModulePostsItsHostsFileNameOnce)
+{
+    const juce::URL configured (ZEL_TEST_UPDATE_URL);
+    ASSERT_EQ (configured.getDomain(), "127.0.0.1") << "tests must only ever post to this machine";
+    LocalHttpServer server (configured.getPort());
+    ASSERT_TRUE (server.isListening()) << "port " << configured.getPort() << " is taken";
+    server.setReply ({ 200, "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}" });
+
+    {
+        Tarvx_zelAudioProcessor first;
+        Tarvx_zelAudioProcessor second;
+        ASSERT_TRUE (zeltest::pumpUntil ([&] { return first.getLatestVersion() == "1.1.6"; }, 5000));
+        EXPECT_EQ (second.getLatestVersion(), "1.1.6");   // one text for every editor
+    }
+    Tarvx_zelAudioProcessor third;
+    zeltest::pumpMessages (300);
+
+    const auto requests = requestsFromThisProgram (server);
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].target, "/pluginInit/");
+    EXPECT_EQ (requests[0].headers["Content-Type"], "application/json");
+    EXPECT_EQ (requests[0].body.toString(),
+               "{\r\n  \"host\": \"" + thisExecutable() + "\",\r\n  \"product\": \"zel\",\r\n  \"version\": \"Version 1.1.5.0\"\r\n}");
+    EXPECT_FALSE (thisExecutable().containsChar ('/'));
+}
+
+TEST (UpdateCheck, RepliesThatAreNotToBeTrusted)
+{
+    LocalHttpServer server;
+    const juce::String valid = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
+    const juce::String nested = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
+    const juce::String huge = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\", \"pad\": \""
+                              + juce::String::repeatedString ("x", 20000) + "\"}";
+
+    struct Case { const char* name; LocalHttpServer::Reply reply; const char* stored; };
+    const Case cases[] = {
+        { "another version", { 200, valid }, "1.1.6" },
+        { "another version, 2xx other than 200", { 203, valid }, "1.1.6" },
+        { "this version", { 200, "{\"latestVersionInt\": 65797, \"latestVersion\": \"1.1.5\"}" }, nullptr },
+        { "server error", { 500, valid }, nullptr },
+        { "not found", { 404, valid }, nullptr },
+        { "redirect status without a target", { 302, valid }, nullptr },
+        { "body over the cap", { 200, huge }, nullptr },
+        { "deeply nested", { 200, nested }, nullptr },
+        { "not JSON", { 200, "<html>update</html>" }, nullptr },
+        { "not an object", { 200, "[65798, \"1.1.6\"]" }, nullptr },
+        { "code as text", { 200, "{\"latestVersionInt\": \"65798\", \"latestVersion\": \"1.1.6\"}" }, nullptr },
+        { "code with a fraction", { 200, "{\"latestVersionInt\": 65798.5, \"latestVersion\": \"1.1.6\"}" }, nullptr },
+        { "code missing", { 200, "{\"latestVersion\": \"1.1.6\"}" }, nullptr },
+        { "version missing", { 200, "{\"latestVersionInt\": 65798}" }, nullptr },
+        { "version as number", { 200, "{\"latestVersionInt\": 65798, \"latestVersion\": 1.16}" }, nullptr },
+        { "version with markup", { 200, "{\"latestVersionInt\": 65798, \"latestVersion\": \"<b>1.1.6</b>\"}" }, nullptr },
+        { "version with too many parts", { 200, "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.2.3.4.5\"}" }, nullptr },
+        { "version part too long", { 200, "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.123456\"}" }, nullptr },
+        { "four-part version", { 200, "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6.12\"}" }, "1.1.6.12" },
+        { "version with an empty part", { 200, "{\"latestVersionInt\": 65798, \"latestVersion\": \"1..6\"}" }, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto response = fetch (server, c.reply);
+        const auto version = Tarvx_zelAudioProcessor::versionFromReply (response);
+        if (c.stored == nullptr)
+            EXPECT_FALSE (version.has_value()) << version.value_or ("");
+        else
+            EXPECT_EQ (version.value_or ("<nothing>"), c.stored);
+    }
+}
+
+TEST (UpdateCheck, HandledReplyStoresTheVersionForEveryProcessor)
+{
+    HttpResponse response;
+    response.statusCode = 200;
+    response.json = juce::JSON::parse ("{\"latestVersionInt\": 66000, \"latestVersion\": \"1.2.0\"}");
+
+    Tarvx_zelAudioProcessor processor;
+    processor.handleResponse (response);
+    EXPECT_EQ (processor.getLatestVersion(), "1.2.0");
+
+    response.json = juce::JSON::parse ("{\"latestVersionInt\": 65797, \"latestVersion\": \"\"}");
+    processor.handleResponse (response);
+    EXPECT_EQ (processor.getLatestVersion(), "1.2.0");
+
+    response.result = juce::Result::fail ("HTTP request failed, check your internet connection");
+    response.json = juce::JSON::parse ("{\"latestVersionInt\": 1, \"latestVersion\": \"0.1\"}");
+    processor.handleResponse (response);
+    EXPECT_EQ (processor.getLatestVersion(), "1.2.0");
+}
+
+TEST (UpdateCheck, TransfersEndAtTheDeadline)
+{
+    const juce::String body = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}" + juce::String::repeatedString (" ", 8000);
+    struct Case { const char* name; LocalHttpServer::Reply reply; bool endedByDeadline; };
+    const Case slow[] = {
+        { "no answer", { 200, body, 8000, 0 }, false },          // curl's own stall time-out ends this
+        { "trickled faster than a stall", { 200, body, 0, 20 }, true },
+    };
+    for (const auto& [name, reply, endedByDeadline] : slow)
+    {
+        SCOPED_TRACE (name);
+        LocalHttpServer server;   // one each: a server busy with the last case would stall the next
+        const auto start = juce::Time::getMillisecondCounter();
+        const auto response = fetch (server, reply);
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        EXPECT_TRUE (response.result.failed());
+        EXPECT_FALSE (Tarvx_zelAudioProcessor::versionFromReply (response).has_value());
+        if (endedByDeadline)
+            EXPECT_GE (elapsed, HttpPoster::POSTER_TRANSFER_DEADLINE_MS - 100);
+        EXPECT_LT (elapsed, HttpPoster::POSTER_STOP_TIMEOUT_MS) << "the deadline must end a transfer before the stop wait does";
+    }
+}
+
+TEST (UpdateCheck, StoppingAPosterCancelsItsTransferAndNoReplyReachesIt)
+{
+    LocalHttpServer server;
+    server.setReply ({ 200, "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}", 30000, 0 });
+    responsesAfterDestruction = 0;
+
+    auto poster = std::make_unique<RecordingPoster>();
+    poster->post ("", juce::URL (server.urlFor ("/pluginInit")), startupFields);
+    ASSERT_TRUE (server.waitForRequests (1, 5000));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    poster.reset();
+    EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - start), 1500);
+
+    zeltest::pumpMessages (300);
+    EXPECT_EQ (responsesAfterDestruction.load(), 0);
+}
+
+TEST (UpdateCheck, UnreachableServiceLeavesTheVersionAlone)
+{
+    int freePort = 0;
+    {
+        LocalHttpServer probe;
+        freePort = probe.getPort();
+    }
+    RecordingPoster poster;
+    poster.post ("", juce::URL ("http://127.0.0.1:" + juce::String (freePort) + "/pluginInit"), startupFields);
+    ASSERT_TRUE (zeltest::pumpUntil ([&] { return ! poster.responses.empty(); }, 5000));
+    EXPECT_TRUE (poster.responses[0].result.failed());
+    EXPECT_EQ (poster.responses[0].result.getErrorMessage(), "HTTP request failed, check your internet connection");
+    EXPECT_FALSE (Tarvx_zelAudioProcessor::versionFromReply (poster.responses[0]).has_value());
+}

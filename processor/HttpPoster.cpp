@@ -155,7 +155,6 @@ public:
 
     void run() override
     {
-        wait (-1);
         while (! threadShouldExit())
         {
             // Everything queued is performed before sleeping again: a request
@@ -175,7 +174,8 @@ public:
                 HttpResponse response;
                 HttpPoster::performRequest (*request, response, &slot);
 
-                if (! threadShouldExit())
+                // A poster that is going away gets no more replies.
+                if (! threadShouldExit() && ! finishing.load())
                 {
                     const juce::ScopedLock sl (statics().postQueueLock);
                     pendingResults().add ({ &owner, std::move (response) });
@@ -183,12 +183,15 @@ public:
                 }
             }
 
+            if (finishing.load())
+                break;
             wait (-1);
         }
 
         removePendingResultsOf (&owner);
     }
 
+    std::atomic<bool> finishing { false };
     HttpPoster& owner;
     std::vector<std::unique_ptr<HttpRequest>> queue;   // guarded by postQueueLock
     HttpPoster::TransferSlot slot;
@@ -219,9 +222,18 @@ void HttpPoster::stopPoster()
     if (worker == nullptr)
         return;
 
-    worker->signalThreadShouldExit();
-    worker->slot.cancel();
+    // A processor that only describes the plug-in lives for milliseconds but
+    // may own the module's one update check: let what is queued or running
+    // finish for a short while, then cancel the transfer so the thread ends
+    // by itself well inside the stop wait and never has to be killed.
+    worker->finishing = true;
     worker->notify();
+    if (! worker->waitForThreadToExit (POSTER_FINISH_GRACE_MS))
+    {
+        worker->signalThreadShouldExit();
+        worker->slot.cancel();
+        worker->notify();
+    }
     worker->stopThread (POSTER_STOP_TIMEOUT_MS);
     removePendingResultsOf (this);
 

@@ -44,6 +44,7 @@ public:
     static constexpr int posterMaxRedirects = 5;
     static constexpr int postBodyMaxDecimals = 20;          // decimal places of numbers in a body
     static constexpr int POSTER_TRANSFER_DEADLINE_MS = 4000; // a whole transfer, well inside the stop wait
+    static constexpr int POSTER_FINISH_GRACE_MS = 1000;     // what a stopping poster still lets finish
     static constexpr int REPLY_MAX_BYTES = 16 * 1024;       // longest reply body read
     static constexpr int REPLY_MAX_JSON_DEPTH = 16;         // deepest nesting of arrays and objects parsed
 
@@ -57,8 +58,9 @@ public:
     // Called on the message thread for each finished request of this poster.
     virtual void handleResponse (const HttpResponse&) {}
 
-    // Cancels the running transfer, ends the thread and drops undelivered
-    // results. Derived classes call it first in their destructor, so that no
+    // Lets a queued or running transfer finish for up to
+    // POSTER_FINISH_GRACE_MS (its reply is dropped), then cancels it, ends
+    // the thread and drops undelivered results. Derived classes call it first in their destructor, so that no
     // callback can reach a half-destroyed object. Safe to call twice.
     void stopPoster();
 

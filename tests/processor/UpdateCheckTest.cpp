@@ -230,9 +230,24 @@ TEST (UpdateCheck, StoppingAPosterCancelsItsTransferAndNoReplyReachesIt)
 
     const auto start = juce::Time::getMillisecondCounter();
     poster.reset();
-    EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - start), 1500);
+    EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - start), HttpPoster::POSTER_FINISH_GRACE_MS + 500);
 
     zeltest::pumpMessages (300);
+    EXPECT_EQ (responsesAfterDestruction.load(), 0);
+}
+
+TEST (UpdateCheck, APosterStoppedRightAfterPostingStillSendsItsRequest)
+{
+    // A processor that only describes the plug-in is deleted at once; its
+    // update check must still go out.
+    LocalHttpServer server;
+    responsesAfterDestruction = 0;
+    {
+        RecordingPoster poster;
+        poster.post ("", juce::URL (server.urlFor ("/pluginInit")), startupFields);
+    }
+    EXPECT_EQ (server.getRequests().size(), 1u);
+    zeltest::pumpMessages (200);
     EXPECT_EQ (responsesAfterDestruction.load(), 0);
 }
 

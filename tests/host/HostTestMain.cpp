@@ -1,0 +1,16 @@
+// Host tests run JUCE's message loop on this thread, load the module under a
+// real X server and talk HTTP to a local server.
+#include "XlibSetup.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
+#include <csignal>
+
+int main (int argc, char** argv)
+{
+    zelhost::installXlibThreadingAndErrorHandler();
+    std::signal (SIGPIPE, SIG_IGN);   // the local server writes to clients that may have hung up
+
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}

@@ -44,7 +44,9 @@ TEST (MessageFifo, CapacityIsRoundedUpAndRecordsArePaddedToFourBytes)
         EXPECT_EQ (fifo.write (payload, c.payload), fits);
         EXPECT_EQ (fifo.getWritePosition(), c.writePosAfter);
         if (fits)
+        {
             EXPECT_EQ (wordAt (fifo, 0), c.payload);
+        }
     }
 }
 

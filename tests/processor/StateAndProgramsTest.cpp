@@ -299,7 +299,9 @@ TEST (FactoryPrograms, TableValuesThatAreEasyToGetWrong)
     for (int i = 0; i < 22; ++i)
     {
         if (i != 2)
+        {
             EXPECT_EQ (presets[(size_t) i].limit_output, 0) << i;
+        }
         EXPECT_EQ (presets[(size_t) i].max_frames, 0) << i;
         EXPECT_EQ (presets[(size_t) i].monitoring, 0) << i;
     }

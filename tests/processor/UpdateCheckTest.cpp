@@ -213,7 +213,9 @@ TEST (UpdateCheck, TransfersEndAtTheDeadline)
         EXPECT_TRUE (response.result.failed());
         EXPECT_FALSE (Tarvx_zelAudioProcessor::versionFromReply (response).has_value());
         if (endedByDeadline)
+        {
             EXPECT_GE (elapsed, HttpPoster::POSTER_TRANSFER_DEADLINE_MS - 100);
+        }
         EXPECT_LT (elapsed, HttpPoster::POSTER_STOP_TIMEOUT_MS) << "the deadline must end a transfer before the stop wait does";
     }
 }

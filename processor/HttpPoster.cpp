@@ -259,8 +259,9 @@ void HttpPoster::post (const juce::String& onceKey, const juce::URL& url, const 
         s.postedOnceKeys.add (onceKey);
     }
 
-    HttpRequest request;
-    request.url = url;
+    // Constructed, not assigned: JUCE's MemoryBlock copy-assignment passes a
+    // null pointer to memcpy for an empty block (the URL's POST data).
+    HttpRequest request (url);
     request.headers.set ("Content-Type", "application/json");
     request.method = "POST";
     for (const auto& [key, value] : fields)

@@ -26,6 +26,9 @@ struct HttpResponse
 
 struct HttpRequest
 {
+    HttpRequest() = default;
+    explicit HttpRequest (const juce::URL& target) : url (target) {}
+
     HttpResponse response;
     juce::URL url;
     juce::StringPairArray headers;

@@ -320,7 +320,13 @@ void Tarvx_zelAudioProcessor::setStateInformation (const void* data, int sizeInB
         return;
     const auto length = juce::jmin ((size_t) declared, size - STATE_HEADER_BYTES);
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + STATE_HEADER_BYTES), (int) length);
+    // JUCE's XML parser decodes as it goes and reads past the end of a text
+    // that stops inside a multi-byte sequence: only valid UTF-8 is parsed.
+    const auto* utf8 = reinterpret_cast<const char*> (bytes + STATE_HEADER_BYTES);
+    const auto textBytes = (int) ::strnlen (utf8, length);
+    if (! juce::CharPointer_UTF8::isValidString (utf8, textBytes))
+        return;
+    const auto text = juce::String::fromUTF8 (utf8, textBytes);
     const auto xml = juce::parseXML (text);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
         return;

@@ -20,13 +20,12 @@ juce::String xmlTextOf (const juce::MemoryBlock& blob)
     return juce::String::fromUTF8 (bytes + 9, (int) n);
 }
 
-juce::MemoryBlock blobWithXml (const juce::String& xml, int versionByte = 1)
+juce::MemoryBlock blobWithBytes (const std::string& utf8)
 {
     juce::MemoryBlock blob;
-    const juce::uint8 version = (juce::uint8) versionByte;
+    const juce::uint8 version = 1;
     blob.append (&version, 1);
     blob.append ("VC2!", 4);
-    const auto utf8 = xml.toStdString();
     const auto n = juce::ByteOrder::swapIfBigEndian ((juce::uint32) utf8.size());
     blob.append (&n, 4);
     blob.append (utf8.data(), utf8.size());
@@ -34,6 +33,8 @@ juce::MemoryBlock blobWithXml (const juce::String& xml, int versionByte = 1)
     blob.append (&zero, 1);
     return blob;
 }
+
+juce::MemoryBlock blobWithXml (const juce::String& xml) { return blobWithBytes (xml.toStdString()); }
 
 juce::Array<float> allValues (Tarvx_zelAudioProcessor& p)
 {
@@ -141,6 +142,8 @@ TEST (SavedState, CorruptBlobsAreIgnoredWithNothingChanged)
         { "truncated XML", truncated (good.getSize() - 30) },
         { "other root", blobWithXml (goodXml.replace ("PARAMETERS", "SETTINGS")) },
         { "not XML", blobWithXml ("this is not xml") },
+        { "text ends inside a UTF-8 sequence", blobWithBytes (goodXml.upToLastOccurrenceOf ("/>", true, false).toStdString() + "<PARAM id=\"\xf0") },
+        { "invalid UTF-8 inside", blobWithBytes (goodXml.toStdString().insert (60, "\xc3\x28")) },
         { "XML declaration only", blobWithXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") },
         { "NaN values", blobWithXml (goodXml.replace ("value=\"", "value=\"nan")) },
         { "infinite values", blobWithXml (goodXml.replace ("value=\"", "value=\"1e999")) },

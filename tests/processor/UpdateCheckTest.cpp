@@ -54,8 +54,7 @@ std::vector<LocalHttpServer::Received> requestsFromThisProgram (LocalHttpServer&
 HttpResponse fetch (LocalHttpServer& server, const LocalHttpServer::Reply& reply)
 {
     server.setReply (reply);
-    HttpRequest request;
-    request.url = juce::URL (server.urlFor ("/pluginInit"));
+    HttpRequest request (juce::URL (server.urlFor ("/pluginInit")));
     request.headers.set ("Content-Type", "application/json");
     request.method = "POST";
     request.body.setProperty ("product", "zel");

@@ -3,13 +3,22 @@
 #include "AAX_VPropertyMap.h"
 #include "AAX_Errors.h"
 
+namespace
+{
+    IACFUnknown* Retained (IACFUnknown* unknown)
+    {
+        if (unknown != nullptr)
+            unknown->AddRef();
+
+        return unknown;
+    }
+}
+
+// The host unknown is retained before the embedded description host queries it.
 AAX_VCollection::AAX_VCollection (IACFUnknown* host)
-    : mHostUnknown (host),
+    : mHostUnknown (Retained (host)),
       mDescriptionHost (host)
 {
-    if (mHostUnknown != nullptr)
-        mHostUnknown->AddRef();
-
     if (AAX_IACFHostFactory* factory = AAX_QueryHostFactory (host))
     {
         mICollection = AAX_FactoryCreate<AAX_IACFCollection> (factory, kHostCollectionCLSID, kHostCollectionIID);

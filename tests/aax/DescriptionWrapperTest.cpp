@@ -358,6 +358,58 @@ TEST (ComponentDescriptor, ManuallyAddProcessProcsTracesMissingProceduresAndDrop
     EXPECT_TRUE (host.referencesBalanced());
 }
 
+// The two reports of the buffer-length step; registration goes on either way.
+TEST (ComponentDescriptor, ManuallyAddProcessProcsReportsBufferLengthTrouble)
+{
+    struct Row
+    {
+        bool copyLosesBufferLength;
+        bool eraseFails;
+        const char* condition;
+        bool registeredCopy;
+    };
+
+    const Row rows[] = {
+        { true, false, "0 != gotPropertySuccess", false },
+        { false, true, "AAX_SUCCESS == removeNativeAudioBufferLengthResult", true },
+    };
+
+    for (const auto& row : rows)
+    {
+        HostConfig config;
+        config.withheld.insert (ids::componentDescriptorV3);
+        Host host (config);
+        AAX_InstallHostServices (asUnknown (host.hostUnknown()));
+        {
+            Described d (host);
+            d.map->WriteProperty (13, 1);
+            d.map->WriteProperty (54, 512);
+            d.map->WritePointerProperty (36, reinterpret_cast<const void*> (&noProcess));
+
+            if (row.copyLosesBufferLength)
+                host.ignoredPropertyWrites.insert (54);
+
+            host.refusePropertyErase = row.eraseFails;
+
+            int32_t procIDs[2] = {};
+            EXPECT_EQ (d.component->RegisterProcs (d.map, procIDs, 2), AAX_SUCCESS) << row.condition;
+
+            const auto registrations = host.callsTo ("ComponentDescriptor");
+            ASSERT_FALSE (registrations.empty());
+            EXPECT_EQ (registrations.back().slot, 16);
+            aaxhost::Facet* used = aaxhost::asFacet (registrations.back().args.ptr<void> (1));
+            ASSERT_NE (used, nullptr);
+            EXPECT_EQ (used != aaxhost::asFacet (d.map->UnderlyingUnknown()), row.registeredCopy) << row.condition;
+        }
+        AAX_RemoveHostServices();
+
+        ASSERT_EQ (host.assertions.size(), 1u) << row.condition;
+        EXPECT_EQ (host.assertions[0].condition, row.condition);
+        EXPECT_NE (host.assertions[0].file.find ("AAX_VComponentDescriptor"), std::string::npos);
+        EXPECT_TRUE (host.referencesBalanced());
+    }
+}
+
 TEST (ComponentDescriptor, RegisterProcsWithoutV3AndMapCallsNothing)
 {
     HostConfig config;

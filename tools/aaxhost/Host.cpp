@@ -338,8 +338,16 @@ Entity& Host::makePropertyMap (std::map<int32_t, int32_t> initial)
 
         return 1;
     };
-    facet.slots[4] = [self] (Args& a) -> uintptr_t { self->properties[a.i32 (0)] = a.i32 (1); return 0; };
-    facet.slots[5] = [self] (Args& a) -> uintptr_t {
+    facet.slots[4] = [this, self] (Args& a) -> uintptr_t {
+        if (ignoredPropertyWrites.count (a.i32 (0)) == 0)
+            self->properties[a.i32 (0)] = a.i32 (1);
+
+        return 0;
+    };
+    facet.slots[5] = [this, self] (Args& a) -> uintptr_t {
+        if (refusePropertyErase)
+            return result (-1);
+
         return self->properties.erase (a.i32 (0)) != 0 ? 0 : result (-1);
     };
     facet.slots[8] = [self] (Args& a) -> uintptr_t {

@@ -113,6 +113,10 @@ public:
     std::vector<std::string> unexpected;
     std::vector<std::pair<std::string, Guid>> queries;
 
+    // Property maps of this host ignore writes of these IDs and, when set, refuse every erase.
+    std::set<int32_t> ignoredPropertyWrites;
+    bool refusePropertyErase = false;
+
     // Result a run-time slot answers with, per facet and slot (0 when not set).
     std::map<std::pair<std::string, int>, int32_t> answers;
 

@@ -51,9 +51,16 @@ public:
     {
         setOpaque (true);
         setBounds (100, 100, w, h);
-        // Keeps the focus itself when the window gains it, instead of JUCE
-        // handing it to the first child that wants it.
-        setWantsKeyboardFocus (true);
+
+        // The window itself does not take the focus: X's focus event for a
+        // new window can arrive late (Xlib may hold it in its queue), and
+        // JUCE then gives the focus to the window, unless the window does
+        // not want it and one of its children already has it. The sink holds
+        // the focus until a test moves it to a field.
+        focusSink.setWantsKeyboardFocus (true);
+        focusSink.setExplicitFocusOrder (1);
+        focusSink.setBounds (0, 0, 1, 1);
+        addAndMakeVisible (focusSink);
     }
 
     ~TestWindow() override
@@ -64,21 +71,17 @@ public:
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
 
-    // Puts the window on the screen and waits until X has mapped it and
-    // given it the keyboard focus.
+    // Puts the window on the screen and waits until it has the focus.
     bool open()
     {
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
         setVisible (true);
         toFront (true);
-        if (! pumpUntil ([this] { return isShowing() && getPeer() != nullptr && getPeer()->isFocused(); }))
-            return false;
-
-        // Let the focus events of the mapping arrive now, not in the middle
-        // of a test, where they would move the focus back to the window.
-        pumpMessages (150);
-        return true;
+        return pumpUntil ([this] { return isShowing() && getPeer() != nullptr && getPeer()->isFocused()
+                                          && focusSink.hasKeyboardFocus (false); });
     }
+
+    juce::Component focusSink;
 
     juce::ComponentPeer& peer() { return *getPeer(); }
 

@@ -51,16 +51,6 @@ public:
     {
         setOpaque (true);
         setBounds (100, 100, w, h);
-
-        // The window itself does not take the focus: X's focus event for a
-        // new window can arrive late (Xlib may hold it in its queue), and
-        // JUCE then gives the focus to the window, unless the window does
-        // not want it and one of its children already has it. The sink holds
-        // the focus until a test moves it to a field.
-        focusSink.setWantsKeyboardFocus (true);
-        focusSink.setExplicitFocusOrder (1);
-        focusSink.setBounds (0, 0, 1, 1);
-        addAndMakeVisible (focusSink);
     }
 
     ~TestWindow() override
@@ -71,17 +61,43 @@ public:
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
 
-    // Puts the window on the screen and waits until it has the focus.
-    bool open()
+    // X's focus event for the window can reach JUCE late: Xlib reads it into
+    // its queue during a round trip, and JUCE only looks there when the
+    // socket has more to read, maybe seconds later. JUCE then gives the focus
+    // to the window's default child. Here nobody gets the focus that way:
+    // only clicks and explicit grabs, as the tests intend.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override
     {
-        addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        setVisible (true);
-        toFront (true);
-        return pumpUntil ([this] { return isShowing() && getPeer() != nullptr && getPeer()->isFocused()
-                                          && focusSink.hasKeyboardFocus (false); });
+        struct NoDefault : public juce::KeyboardFocusTraverser
+        {
+            juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+        };
+        return std::make_unique<NoDefault>();
     }
 
-    juce::Component focusSink;
+    // Puts the window on the screen and waits until X gives it the focus.
+    bool open()
+    {
+        addToDesktop (0);
+        setVisible (true);
+        toFront (true);
+
+        // A grab made before X has mapped the window is ignored: keep asking.
+        const bool focused = pumpUntil ([this]
+        {
+            if (! isShowing() || getPeer() == nullptr)
+                return false;
+            if (getPeer()->isFocused())
+                return true;
+            getPeer()->grabFocus();
+            return false;
+        }, 5000);
+
+        // Let the events of the mapping arrive now rather than during the test.
+        pumpMessages (100);
+        const bool stillFocused = getPeer() != nullptr && getPeer()->isFocused();
+        return focused && stillFocused && juce::Component::getCurrentlyFocusedComponent() == nullptr;
+    }
 
     juce::ComponentPeer& peer() { return *getPeer(); }
 

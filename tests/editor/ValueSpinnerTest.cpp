@@ -145,6 +145,8 @@ protected:
     {
         pumpMessages ((int) (window.lastEventTime - juce::Time::currentTimeMillis())
                       + juce::MouseEvent::getDoubleClickTimeout() + 50);
+        // Under load the click window's timer may fire late.
+        pumpUntil ([this] { return ! spinner.isTimerRunning(); });
     }
 
     void doubleClickSpinner()

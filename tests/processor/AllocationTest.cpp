@@ -1,9 +1,11 @@
-// processBlock must allocate nothing once prepared. Every allocation of the
-// process goes through the malloc family defined here; only those made on
-// the audio thread while counting is armed are counted.
+// processBlock must allocate nothing and take no lock once prepared. Every
+// allocation and every mutex lock of the process goes through the functions
+// defined here; only those made on the audio thread while counting is armed
+// are counted.
 #include "Tarvx_zelAudioProcessor.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <pthread.h>
 
 extern "C"
 {
@@ -11,17 +13,28 @@ void* __libc_malloc (size_t);
 void* __libc_calloc (size_t, size_t);
 void* __libc_realloc (void*, size_t);
 void __libc_free (void*);
+int __pthread_mutex_lock (pthread_mutex_t*);
+int __pthread_mutex_trylock (pthread_mutex_t*);
 }
+__asm__ (".symver __pthread_mutex_lock,__pthread_mutex_lock@GLIBC_2.2.5");
+__asm__ (".symver __pthread_mutex_trylock,__pthread_mutex_trylock@GLIBC_2.2.5");
 
 namespace
 {
 thread_local bool countThisThread = false;
 std::atomic<long> counted { 0 };
+std::atomic<long> locked { 0 };
 
 void note() noexcept
 {
     if (countThisThread)
         counted.fetch_add (1, std::memory_order_relaxed);
+}
+
+void noteLock() noexcept
+{
+    if (countThisThread)
+        locked.fetch_add (1, std::memory_order_relaxed);
 }
 }
 
@@ -31,21 +44,27 @@ void* malloc (size_t n) { note(); return __libc_malloc (n); }
 void* calloc (size_t n, size_t size) { note(); return __libc_calloc (n, size); }
 void* realloc (void* p, size_t n) { note(); return __libc_realloc (p, n); }
 void free (void* p) { __libc_free (p); }
+int pthread_mutex_lock (pthread_mutex_t* m) { noteLock(); return __pthread_mutex_lock (m); }
+int pthread_mutex_trylock (pthread_mutex_t* m) { noteLock(); return __pthread_mutex_trylock (m); }
 }
 
 namespace
 {
-long allocationsDuring (const std::function<void()>& work)
+// Allocations made by work; its mutex locks are added to locksTaken.
+long allocationsDuring (const std::function<void()>& work, long* locksTaken = nullptr)
 {
     counted = 0;
+    locked = 0;
     countThisThread = true;
     work();
     countThisThread = false;
+    if (locksTaken != nullptr)
+        *locksTaken += locked.load();
     return counted.load();
 }
 }
 
-TEST (AudioThread, ProcessBlockAllocatesNothingOncePrepared)
+TEST (AudioThread, ProcessBlockAllocatesNothingAndTakesNoLockOncePrepared)
 {
     auto* probe = engine_create();
     if (probe == nullptr)
@@ -68,20 +87,25 @@ TEST (AudioThread, ProcessBlockAllocatesNothingOncePrepared)
 
     auto* ratio = processor.getValueTreeState().getParameter ("Band2Ratio");
     juce::AudioBuffer<float> empty (2, 0);
-    long allocations = 0;
+    long allocations = 0, locks = 0;
     for (int i = 0; i < 200; ++i)
     {
         // Host automation between blocks, as a VST3 host applies it.
         ratio->setValueNotifyingHost ((float) (i % 10) / 10.0f);
         juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, 512 * (i % 4), 512);
-        allocations += allocationsDuring ([&] { processor.processBlock (block, midi); });
+        allocations += allocationsDuring ([&] { processor.processBlock (block, midi); }, &locks);
     }
-    allocations += allocationsDuring ([&] { processor.processBlock (audio, midi); });   // longer than prepared: split
-    allocations += allocationsDuring ([&] { processor.processBlock (empty, midi); });
+    allocations += allocationsDuring ([&] { processor.processBlock (audio, midi); }, &locks);   // longer than prepared: split
+    allocations += allocationsDuring ([&] { processor.processBlock (empty, midi); }, &locks);
     EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (locks, 0);
 
-    // The counter itself works.
+    // The counters themselves work.
     EXPECT_GT (allocationsDuring ([] { juce::MemoryBlock m (100); }), 0);
+    long sectionLocks = 0;
+    juce::CriticalSection section;
+    allocationsDuring ([&] { const juce::ScopedLock sl (section); }, &sectionLocks);
+    EXPECT_EQ (sectionLocks, 1);
 }
 
 int main (int argc, char** argv)

@@ -221,11 +221,11 @@ int editor (const Options& o)
 
     if (o.snapshot != juce::File())
     {
-        const auto image = window->createComponentSnapshot (window->getLocalBounds());
+        const auto image = zelhost::ZelPluginHost::captureWindow (*window);
         o.snapshot.deleteFile();
         juce::FileOutputStream out (o.snapshot);
         juce::PNGImageFormat png;
-        if (out.openedOk() && png.writeImageToStream (image, out))
+        if (image.isValid() && out.openedOk() && png.writeImageToStream (image, out))
             std::cout << "snapshot: " << o.snapshot.getFullPathName() << "\n";
     }
     std::cout << "editor: " << window->getContentComponent()->getWidth() << " x "

@@ -1,7 +1,13 @@
 #include "ZelPluginHost.h"
 
+// The SDK's own headers do not build quietly under JUCE's warning set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 #include <pluginterfaces/base/ipluginbase.h>
+#pragma GCC diagnostic pop
 #include <dlfcn.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace juce
 {
@@ -183,6 +189,42 @@ std::unique_ptr<juce::DocumentWindow> ZelPluginHost::openEditorWindow()
     window->setTopLeftPosition (40, 40);
     window->setVisible (true);
     return window;
+}
+
+juce::Image ZelPluginHost::captureWindow (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return {};
+
+    // A connection of our own, so JUCE's is left alone.
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+
+    const auto handle = (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
+    XWindowAttributes attributes {};
+    juce::Image result;
+    XSync (display, False);
+    if (XGetWindowAttributes (display, handle, &attributes) != 0 && attributes.width > 0 && attributes.height > 0)
+    {
+        if (auto* image = XGetImage (display, handle, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap))
+        {
+            result = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
+            const juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < attributes.height; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                {
+                    const auto p = XGetPixel (image, x, y);
+                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p & image->red_mask) >> 16),
+                                                               (juce::uint8) ((p & image->green_mask) >> 8),
+                                                               (juce::uint8) (p & image->blue_mask)));
+                }
+            XDestroyImage (image);
+        }
+    }
+    XCloseDisplay (display);
+    return result;
 }
 
 void ZelPluginHost::pumpMessages (int milliseconds)

@@ -55,6 +55,11 @@ public:
     // Opens the plug-in's editor in a desktop window (null when it has none).
     std::unique_ptr<juce::DocumentWindow> openEditorWindow();
 
+    // What the X server shows of a window, child windows included (a VST3
+    // editor lives in its own X window inside the host's, which JUCE's own
+    // component snapshot cannot see). Invalid image when X cannot give it.
+    static juce::Image captureWindow (juce::Component& window);
+
     // Runs the message loop of this thread for the given time.
     static void pumpMessages (int milliseconds);
 

@@ -4,6 +4,7 @@
 #include "LocalHttpServer.h"
 #include "zel_engine.h"
 #include <gtest/gtest.h>
+#include <set>
 
 using zelhost::ZelPluginHost;
 
@@ -373,6 +374,15 @@ TEST_F (ModuleFixture, EditorOpensInAWindow)
     ZelPluginHost::pumpMessages (200);
     EXPECT_GT (window->getContentComponent()->getWidth(), 0);
     EXPECT_GT (window->getContentComponent()->getHeight(), 0);
+
+    // The editor's own X window shows something, not one flat colour.
+    const auto shot = ZelPluginHost::captureWindow (*window);
+    ASSERT_TRUE (shot.isValid());
+    std::set<juce::uint32> colours;
+    for (int y = shot.getHeight() / 4; y < shot.getHeight(); y += 7)
+        for (int x = 0; x < shot.getWidth(); x += 7)
+            colours.insert (shot.getPixelAt (x, y).getARGB());
+    EXPECT_GT (colours.size(), 3u);
     window.reset();
     ZelPluginHost::pumpMessages (50);
 }

@@ -47,7 +47,7 @@ public:
     static constexpr int posterMaxRedirects = 5;
     static constexpr int postBodyMaxDecimals = 20;          // decimal places of numbers in a body
     static constexpr int POSTER_TRANSFER_DEADLINE_MS = 4000; // a whole transfer, well inside the stop wait
-    static constexpr int POSTER_FINISH_GRACE_MS = 1000;     // what a stopping poster still lets finish
+    static constexpr int POSTER_FINISH_GRACE_MS = 2000;     // what a stopping poster still lets finish
     static constexpr int REPLY_MAX_BYTES = 16 * 1024;       // longest reply body read
     static constexpr int REPLY_MAX_JSON_DEPTH = 16;         // deepest nesting of arrays and objects parsed
 

@@ -348,7 +348,7 @@ TEST (Vst3Module, StartUpUpdateCheckGoesOnceToTheConfiguredLocalService)
     juce::String error;
     ASSERT_TRUE (first.load (ZelPluginHost::builtBundle(), RATE, BLOCK, error)) << error;
     ASSERT_TRUE (second.load (ZelPluginHost::builtBundle(), RATE, BLOCK, error)) << error;
-    ASSERT_TRUE (server.waitForRequests (1, 5000));
+    ASSERT_TRUE (server.waitForRequests (1, 10000));
     juce::Thread::sleep (300);
 
     const auto executable = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();

@@ -41,7 +41,8 @@ public:
     // The mark (slider, index), or null when there is none.
     SliderMark* findMark (const juce::Component* slider, int index);
     // The mark (slider, index); a new one (opaque white, value 0, visible) is
-    // put at the front of the store when there is none.
+    // put at the front of the store when there is none. The reference holds
+    // until the store next gains or drops a mark.
     SliderMark& getMark (juce::Component* slider, int index);
 
     // Set one field of the mark, then repaint the slider.

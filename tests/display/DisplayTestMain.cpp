@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 namespace
 {
@@ -11,6 +12,11 @@ namespace
 
 int main (int argc, char** argv)
 {
+    // Keeps Mesa's software driver loaded for the whole run, so that the leak
+    // checker of the sanitizer build can still name its process-lifetime
+    // allocations (and the suppressions match them) after the last context.
+    dlopen ("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+
     XInitThreads();
     XSetErrorHandler (ignoreXError);
 

@@ -223,3 +223,47 @@ TEST_F (SpectrumPanelTest, WithOpenGLThePictureReachesTheScreen)
     EXPECT_NEAR (c.getRed(), 26, 8);
     EXPECT_NEAR (c.getGreen(), 26, 8);
 }
+
+TEST_F (SpectrumPanelTest, AddButtonShowsOnlyWhereABandCanBeAdded)
+{
+    struct Case { const char* name; int bands; float lastCrossover; float mouseX; bool shown; int x; };
+    const Case cases[] {
+        { "one band, anywhere",          1, 200.0f,   40.0f,  true,  272 - 8 },
+        { "one band, right side",        1, 200.0f,   500.0f, true,  272 - 8 },
+        { "two bands, last band",        2, 2000.0f,  480.0f, true,  -1 },
+        { "two bands, first band",       2, 2000.0f,  40.0f,  false, -1 },
+        { "two bands, crossover 8 kHz",  2, 8000.0f,  520.0f, false, -1 },
+        { "four bands",                  4, 10000.0f, 530.0f, false, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        FakeParamManager local;
+        local.numBands = c.bands;
+        if (c.bands > 1)
+            local.crossovers[(size_t) (c.bands - 2)] = c.lastCrossover;
+
+        PanelWindow window (local, false);
+        auto* add = window.findChild ("mAddBand");
+        zeltest::sendMouse (window.panel, zeltest::Mouse::move, { c.mouseX, 100.0f });
+
+        EXPECT_EQ (add->isVisible(), c.shown) << c.name;
+        if (c.shown && c.x >= 0)
+            EXPECT_EQ (add->getX(), c.x) << c.name;
+    }
+}
+
+TEST_F (SpectrumPanelTest, PressOnAHandleOutsideItsBoxSelectsInsteadOfDragging)
+{
+    PanelWindow window (params, false);
+    const auto box = window.boxCentre (1);
+    const juce::Point<float> above (box.x + 30.0f, 60.0f);   // inside handle 2's bounds, above its box
+
+    zeltest::dragFromTo (window.panel, above, { above.x + 80.0f, above.y });
+    zeltest::pumpMessages (20);
+
+    EXPECT_FLOAT_EQ (params.crossovers[1], 2000.0f);
+    EXPECT_EQ (window.selections.messages.joinIntoString (","), "SelectBand2");
+    EXPECT_FALSE (params.gestures.contains ("begin Change Crossover"));
+    EXPECT_EQ (params.gestures.strings.getLast(), "end") << "every mouse-up ends a gesture";
+}

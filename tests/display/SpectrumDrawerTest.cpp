@@ -131,3 +131,25 @@ TEST_F (SpectrumDrawerTest, EveryMeshGetsAProgram)
     EXPECT_EQ (drawer->countCompiledMeshes(), 42);
 }
 
+
+TEST_F (SpectrumDrawerTest, GridAtDoubleScaleHasTheSameLogicalLayout)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto savedScale = desktop.getGlobalScaleFactor();
+    desktop.setGlobalScaleFactor (2.0f);
+
+    juce::Image picture (juce::Image::ARGB, 2048, 2048, true, juce::SoftwareImageType());
+    drawer->buildGridImage (picture, 2 * W, 2 * H);
+    desktop.setGlobalScaleFactor (savedScale);
+
+    for (float hz : { 50.0f, 500.0f, 5000.0f })
+    {
+        const int x = 2 * (int) std::floor (ZelSpectrumDrawer::frequencyToX (hz) * W + 0.5f);
+        EXPECT_EQ (picture.getPixelAt (x, 240).getRed(), 26) << hz << " Hz";
+        EXPECT_EQ (picture.getPixelAt (x + 1, 240).getRed(), 26) << hz << " Hz";
+        EXPECT_EQ (picture.getPixelAt (x + 3, 240).getRed(), 0) << hz << " Hz";
+    }
+
+    EXPECT_EQ (picture.getPixelAt (600, 2 * 19).getRed(), 26) << "+20 dB line";
+    EXPECT_EQ (picture.getPixelAt (600, 2 * 236 + 1).getRed(), 26) << "-50 dB line";
+}

@@ -100,7 +100,7 @@ private:
     fft_transform* fftTransform = nullptr;
     std::atomic<int> monitoringCountdown { 0 };
     crossover* curveSplitter = nullptr;
-    int hoveredBand = 0;
+    int hoveredBand = 0;   // the constructor's setHoveredBand (-1) then sets the colours
     int selectedBand = 0;
     juce::Image gridImage;
     int gridImageWidth = 0, gridImageHeight = 0;

@@ -111,6 +111,7 @@ ZelSpectrumPanel::~ZelSpectrumPanel()
         soloButtons[(size_t) i]->removeMouseListener (this);
     }
 
+    // Children first, then the drawer, whose image leaves the OpenGL manager.
     for (auto& c : mCrossover) c.reset();
     for (auto& b : mBypassBand) b.reset();
     for (auto& b : mSoloBand) b.reset();

@@ -139,7 +139,11 @@ public:
     void BeginChange() override { if (mDelegate != nullptr) mDelegate->ForwardBeginChange (IdentifierText()); }
     void EndChange() override   { if (mDelegate != nullptr) mDelegate->ForwardEndChange (IdentifierText()); }
 
-    void AssignNormalized (double normalized) override { AssignValue (mTaper->ToReal (normalized)); }
+    void AssignNormalized (double normalized) override
+    {
+        if (std::isfinite (normalized))
+            AssignValue (mTaper->ToReal (normalized));
+    }
     double FetchNormalized() const override { return mTaper->ToNormalized (mValue.Value()); }
 
     void AssignDefaultNormalized (double normalized) override

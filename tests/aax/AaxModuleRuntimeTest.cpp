@@ -1,0 +1,517 @@
+// The AAX module driven like an AAX host drives it: instances created through
+// the registered creation functions, parameters walked and changed, both
+// chunks saved and restored, audio run through the registered process
+// procedure, the master-bypass packet delivered, and the editor mounted in an
+// X11 window.
+#include "Host.h"
+#include "Instance.h"
+#include "Module.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+using namespace aaxhost;
+
+namespace
+{
+constexpr uint32_t kControlsChunk = 0x656C636B;   // 'elck'
+constexpr uint32_t kJuceChunk = 0x6A756365;       // 'juce'
+constexpr int32_t kMalformedChunk = -20026;
+constexpr int32_t kInvalidArgument = -20043;
+
+std::vector<std::string> parameterIDs()
+{
+    std::vector<std::string> ids;
+
+    for (int band = 1; band <= 4; ++band)
+        for (const char* suffix : { "Threshold", "Ratio", "Gain", "Attack", "Release", "Solo", "Bypass" })
+            ids.push_back ("Band" + std::to_string (band) + suffix);
+
+    for (const char* id : { "InputGain", "OutputGain", "NumBands", "WetMix", "Crossover1", "Crossover2", "Crossover3" })
+        ids.push_back (id);
+
+    ids.push_back ("MasterBypassID");
+    return ids;
+}
+
+bool isDiscrete (const std::string& id)
+{
+    return id == "NumBands" || id == "MasterBypassID" || id.find ("Solo") != std::string::npos
+        || id.find ("Bypass") != std::string::npos;
+}
+
+// A state every parameter can hold exactly: continuous ones at a fraction of
+// their range, discrete ones at an end.
+double knownValue (size_t index, const std::string& id)
+{
+    if (isDiscrete (id))
+        return (index % 2) == 0 ? 1.0 : 0.0;
+
+    return 0.25 + 0.125 * (double) (index % 5);
+}
+
+std::vector<std::vector<float>> testSignal (int frames)
+{
+    std::vector<std::vector<float>> channels (2, std::vector<float> ((size_t) frames));
+    uint32_t noise = 12345;
+
+    for (int n = 0; n < frames; ++n)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        const float hiss = ((float) (noise >> 8) / 16777216.0f - 0.5f) * 0.2f;
+        const float loud = (n / 4800) % 2 == 0 ? 0.9f : 0.05f;
+        channels[0][(size_t) n] = loud * std::sin (0.0131f * (float) n) + hiss;
+        channels[1][(size_t) n] = loud * std::sin (0.071f * (float) n) - hiss;
+    }
+
+    return channels;
+}
+
+std::vector<uint8_t> floatBytes (float value)
+{
+    std::vector<uint8_t> bytes (4);
+    std::memcpy (bytes.data(), &value, 4);
+    return bytes;
+}
+
+class AaxRuntime : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (module.isLoaded()) << module.error();
+        ASSERT_EQ (module.startup (host.hostUnknown()), 0);
+        void* handOff = nullptr;
+        ASSERT_EQ (module.registerPlugin (host.hostUnknown(), &handOff), 0);
+        ASSERT_EQ (host.description().effects.size(), 1u);
+    }
+
+    void TearDown() override
+    {
+        instances.clear();
+        EXPECT_EQ (module.canUnloadNow (nullptr), 0) << "every object of the module is gone";
+        module.shutdown (nullptr);
+    }
+
+    Instance& makeInstance (InstanceSettings settings = {})
+    {
+        instances.push_back (std::make_unique<Instance> (host, host.description().effects.front(), settings));
+        Instance& instance = *instances.back();
+        EXPECT_TRUE (instance.valid());
+        EXPECT_EQ (instance.initialize(), 0);
+        return instance;
+    }
+
+    void applyKnownState (Instance& instance)
+    {
+        const auto ids = parameterIDs();
+
+        for (size_t i = 0; i + 1 < ids.size(); ++i)
+            ASSERT_EQ (instance.apply (ids[i], knownValue (i, ids[i])), 0) << ids[i];
+    }
+
+    std::vector<double> values (Instance& instance)
+    {
+        std::vector<double> out;
+        for (const auto& id : parameterIDs())
+            out.push_back (instance.value (id));
+        return out;
+    }
+
+    Host host;
+    Module module { ZEL_AAX_MODULE };
+    std::vector<std::unique_ptr<Instance>> instances;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (AaxRuntime, WalksTheProcessorsParametersWithTheBypassLast)
+{
+    Instance& fx = makeInstance();
+    const auto ids = parameterIDs();
+
+    ASSERT_EQ (fx.count(), 36);
+
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ (fx.idAt (i), ids[(size_t) i]) << "index " << i;
+
+    HostString bypass;
+    EXPECT_EQ (fx.fx().FetchMasterBypassID (&bypass), 0);
+    EXPECT_EQ (bypass.str(), "MasterBypassID");
+
+    struct Named { const char* id; const char* name; double defaultValue; int32_t kind; };
+    const Named table[] = {
+        { "Band1Threshold", "Band 1 Threshold", 76.0 / 124.0, 1 },
+        { "Band3Attack", "Band 3 Attack", 29.0 / 998.9, 1 },
+        { "Band2Ratio", "Band 2 Ratio", 1.0 / 19.0, 1 },
+        { "Band4Solo", "Band 4 Solo", 0.0, 0 },
+        { "NumBands", "# of Bands", 1.0, 0 },
+        { "WetMix", "Effect Amount", 1.0, 1 },
+        { "Crossover1", "Crossover 1", 190.0 / 17990.0, 1 },
+        { "MasterBypassID", "Master Bypass", 0.0, 0 },
+    };
+
+    for (const auto& p : table)
+    {
+        EXPECT_EQ (fx.name (p.id), p.name);
+        EXPECT_NEAR (fx.defaultValue (p.id), p.defaultValue, 1e-5) << p.id;
+        EXPECT_NEAR (fx.value (p.id), p.defaultValue, 1e-5) << p.id;
+
+        int32_t kind = -1;
+        EXPECT_EQ (fx.fx().FetchParameterKind (p.id, &kind), 0);
+        EXPECT_EQ (kind, p.kind) << p.id;
+    }
+
+    EXPECT_EQ (fx.idAt (36), "");
+}
+
+TEST_F (AaxRuntime, ConvertsBetweenTextAndValue)
+{
+    Instance& fx = makeInstance();
+
+    struct Case { const char* id; double value; const char* text; };
+    const Case cases[] = {
+        { "InputGain", 0.5, "-38.00" },
+        { "Crossover1", 0.5, "9005.00" },
+        { "NumBands", 1.0, "4" },
+        { "Band1Solo", 1.0, "On" },
+        { "Band1Solo", 0.0, "Off" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (fx.text (c.id, c.value), c.text) << c.id;
+
+        double parsed = -1.0;
+        EXPECT_EQ (fx.parse (c.id, c.text, &parsed), 0) << c.id;
+        EXPECT_NEAR (parsed, c.value, 1e-6) << c.id << " " << c.text;
+    }
+}
+
+TEST_F (AaxRuntime, ChangesGoThroughTheHostWithGesturesAndDeltas)
+{
+    Instance& fx = makeInstance();
+    fx.automation.clear();
+
+    EXPECT_EQ (fx.fx().BeginParameterChange ("WetMix"), 0);
+    EXPECT_EQ (fx.fx().RequestParameterNormalized ("WetMix", 0.25), 0);
+    EXPECT_EQ (fx.fx().EndParameterChange ("WetMix"), 0);
+
+    const std::vector<std::string> expected { "begin WetMix", "begin WetMix", "request WetMix 0.25",
+                                              "current WetMix 0.25", "end WetMix", "end WetMix" };
+    EXPECT_EQ (fx.automation, expected);
+    EXPECT_DOUBLE_EQ (fx.value ("WetMix"), 0.25);
+
+    EXPECT_EQ (fx.fx().RequestParameterDelta ("WetMix", 0.5), 0);
+    EXPECT_DOUBLE_EQ (fx.value ("WetMix"), 0.75);
+    EXPECT_EQ (fx.fx().RequestParameterDelta ("WetMix", 0.5), 0);
+    EXPECT_DOUBLE_EQ (fx.value ("WetMix"), 1.0);
+    EXPECT_EQ (fx.fx().ApplyParameterDelta ("WetMix", -0.75, 0), 0);
+    EXPECT_DOUBLE_EQ (fx.value ("WetMix"), 0.25);
+    EXPECT_EQ (fx.fx().ApplyParameterDelta ("WetMix", -0.75, 0), 0);
+    EXPECT_DOUBLE_EQ (fx.value ("WetMix"), 0.0);
+
+    int32_t before = -1, after = -1;
+    fx.fx().FetchChangeCount (&before);
+    EXPECT_EQ (fx.apply ("WetMix", 0.0), 0);
+    fx.fx().FetchChangeCount (&after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (fx.apply ("WetMix", 0.5), 0);
+    fx.fx().FetchChangeCount (&after);
+    EXPECT_GT (after, before);
+}
+
+TEST_F (AaxRuntime, ValuesThatAreNotNumbersNeverReachTheProcessor)
+{
+    Instance& fx = makeInstance();
+    std::vector<uint8_t> stateBefore, stateAfter;
+    ASSERT_EQ (fx.fillChunk (kJuceChunk, stateBefore), 0);
+
+    for (double bad : { std::nan (""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() })
+    {
+        EXPECT_EQ (fx.apply ("InputGain", bad), kInvalidArgument);
+        EXPECT_EQ (fx.fx().RequestParameterNormalized ("InputGain", bad), kInvalidArgument);
+        EXPECT_EQ (fx.fx().RequestParameterDelta ("InputGain", bad), kInvalidArgument);
+        EXPECT_EQ (fx.fx().ApplyParameterDelta ("InputGain", bad, 0), kInvalidArgument);
+    }
+
+    ASSERT_EQ (fx.fillChunk (kJuceChunk, stateAfter), 0);
+    EXPECT_EQ (stateAfter, stateBefore);
+}
+
+//==============================================================================
+TEST_F (AaxRuntime, ControlsChunkHoldsEveryParameterButTheBypass)
+{
+    Instance& fx = makeInstance();
+    applyKnownState (fx);
+    ASSERT_EQ (fx.apply ("MasterBypassID", 1.0), 0);
+
+    int32_t chunks = 0;
+    EXPECT_EQ (fx.fx().CountChunks (&chunks), 0);
+    EXPECT_EQ (chunks, 2);
+    uint32_t id = 0;
+    EXPECT_EQ (fx.fx().FetchChunkID (0, &id), 0);
+    EXPECT_EQ (id, kControlsChunk);
+    EXPECT_EQ (fx.fx().FetchChunkID (1, &id), 0);
+    EXPECT_EQ (id, kJuceChunk);
+
+    std::vector<uint8_t> expected { 1, 1, 1, 1 };
+    const auto ids = parameterIDs();
+
+    for (size_t i = 0; i + 1 < ids.size(); ++i)
+    {
+        expected.push_back ('d');
+        expected.push_back ('_');
+        expected.insert (expected.end(), ids[i].begin(), ids[i].end());
+        expected.push_back (0);
+        while (expected.size() % 4 != 0)
+            expected.push_back (0);
+
+        const double value = (double) (float) knownValue (i, ids[i]);
+        uint64_t bits;
+        std::memcpy (&bits, &value, 8);
+        for (int b = 7; b >= 0; --b)
+            expected.push_back ((uint8_t) (bits >> (8 * b)));
+    }
+
+    std::vector<uint8_t> record;
+    ASSERT_EQ (fx.fillChunk (kControlsChunk, record), 0);
+    const auto* header = reinterpret_cast<const ChunkHeader*> (record.data());
+    EXPECT_EQ (header->version, -1);
+    EXPECT_STREQ (header->name, "Complete Controls State");
+    EXPECT_EQ (Instance::chunkData (record), expected);
+}
+
+TEST_F (AaxRuntime, ControlsChunkRestoresAndComparesInAnotherInstance)
+{
+    Instance& source = makeInstance();
+    applyKnownState (source);
+    std::vector<uint8_t> record;
+    ASSERT_EQ (source.fillChunk (kControlsChunk, record), 0);
+
+    Instance& target = makeInstance();
+    bool equal = true;
+    EXPECT_EQ (target.fx().CompareActiveChunk (reinterpret_cast<const ChunkHeader*> (record.data()), &equal), 0);
+    EXPECT_FALSE (equal);
+
+    ASSERT_EQ (target.setChunk (kControlsChunk, record), 0);
+    EXPECT_EQ (values (target), values (source));
+    EXPECT_EQ (target.fx().CompareActiveChunk (reinterpret_cast<const ChunkHeader*> (record.data()), &equal), 0);
+    EXPECT_TRUE (equal);
+
+    std::vector<uint8_t> sourceState, targetState;
+    ASSERT_EQ (source.fillChunk (kJuceChunk, sourceState), 0);
+    ASSERT_EQ (target.fillChunk (kJuceChunk, targetState), 0);
+    EXPECT_EQ (Instance::chunkData (targetState), Instance::chunkData (sourceState)) << "the processors agree too";
+}
+
+TEST_F (AaxRuntime, CorruptControlsChunksChangeNothing)
+{
+    auto entry = [] (const std::string& tagAndID, std::vector<uint8_t> value) {
+        std::vector<uint8_t> bytes { 1, 1, 1, 1 };
+        bytes.insert (bytes.end(), tagAndID.begin(), tagAndID.end());
+        bytes.push_back (0);
+        while (bytes.size() % 4 != 0)
+            bytes.push_back (0);
+        bytes.insert (bytes.end(), value.begin(), value.end());
+        return bytes;
+    };
+    const std::vector<uint8_t> half { 0x3F, 0xE0, 0, 0, 0, 0, 0, 0 };
+    const std::vector<uint8_t> nan { 0x7F, 0xF8, 0, 0, 0, 0, 0, 0 };
+    const std::vector<uint8_t> inf { 0x7F, 0xF0, 0, 0, 0, 0, 0, 0 };
+
+    struct Case { const char* what; std::vector<uint8_t> data; };
+    const Case cases[] = {
+        { "no signature", { 2, 1, 1, 1, 'd', '_', 'W', 0 } },
+        { "too short", { 1, 1 } },
+        { "value cut off", [&] { auto d = entry ("d_WetMix", half); d.resize (d.size() - 4); return d; }() },
+        { "name never ends", { 1, 1, 1, 1, 'd', '_', 'W', 'e', 't' } },
+        { "tag shorter than its prefix", entry ("d", half) },
+        { "not a number", entry ("d_WetMix", nan) },
+        { "infinite", entry ("d_InputGain", inf) },
+    };
+
+    Instance& fx = makeInstance();
+    applyKnownState (fx);
+    const auto before = values (fx);
+    std::vector<uint8_t> stateBefore;
+    ASSERT_EQ (fx.fillChunk (kJuceChunk, stateBefore), 0);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (fx.setChunk (kControlsChunk, Instance::makeChunk (kControlsChunk, c.data)), kMalformedChunk) << c.what;
+        EXPECT_EQ (values (fx), before) << c.what;
+    }
+
+    std::vector<uint8_t> stateAfter;
+    ASSERT_EQ (fx.fillChunk (kJuceChunk, stateAfter), 0);
+    EXPECT_EQ (stateAfter, stateBefore);
+}
+
+TEST_F (AaxRuntime, JucesStateChunkRestoresTheProcessor)
+{
+    Instance& source = makeInstance();
+    applyKnownState (source);
+    std::vector<uint8_t> state;
+    ASSERT_EQ (source.fillChunk (kJuceChunk, state), 0);
+    EXPECT_FALSE (Instance::chunkData (state).empty());
+
+    Instance& target = makeInstance();
+    ASSERT_EQ (target.setChunk (kJuceChunk, state), 0);
+    EXPECT_EQ (values (target), values (source));
+
+    std::vector<uint8_t> sourceControls, targetControls;
+    ASSERT_EQ (source.fillChunk (kControlsChunk, sourceControls), 0);
+    ASSERT_EQ (target.fillChunk (kControlsChunk, targetControls), 0);
+    EXPECT_EQ (Instance::chunkData (targetControls), Instance::chunkData (sourceControls))
+        << "the host's parameters follow the restored processor";
+}
+
+//==============================================================================
+TEST_F (AaxRuntime, MasterBypassPostsItsPacketAndPassesAudioThrough)
+{
+    Instance& fx = makeInstance();
+    ASSERT_EQ (fx.apply ("Band1Threshold", 0.2), 0);   // deep compression, so that bypass shows
+    ASSERT_EQ (fx.apply ("InputGain", 0.9), 0);
+
+    EXPECT_EQ (fx.fx().SendPendingPackets(), 0);
+    ASSERT_EQ (fx.packets.count (3), 1u) << "the bypass packet goes out at the first flush";
+    EXPECT_EQ (fx.packets[3], floatBytes (0.0f));
+
+    const auto input = testSignal (9600);
+    auto processed = input;
+    fx.process (processed);
+    EXPECT_NE (processed, input);
+
+    ASSERT_EQ (fx.apply ("MasterBypassID", 1.0), 0);
+    EXPECT_EQ (fx.fx().SendPendingPackets(), 0);
+    EXPECT_EQ (fx.packets[3], floatBytes (1.0f));
+
+    auto bypassed = input;
+    fx.process (bypassed);
+    EXPECT_EQ (bypassed, input);
+}
+
+//==============================================================================
+namespace
+{
+    struct Snapshot
+    {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        bool operator== (const Snapshot& o) const { return pixels == o.pixels; }
+    };
+
+    Snapshot grab (Display* display, Window window, int width, int height)
+    {
+        Snapshot s;
+        XSync (display, False);
+
+        if (XImage* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
+        {
+            s.width = width;
+            s.height = height;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    s.pixels.push_back ((uint32_t) XGetPixel (image, x, y));
+            XDestroyImage (image);
+        }
+
+        return s;
+    }
+
+    bool hasContent (const Snapshot& s)
+    {
+        for (uint32_t p : s.pixels)
+            if (p != s.pixels.front())
+                return true;
+        return false;
+    }
+
+    // The editor's window: the child JUCE placed in the host's window.
+    bool childGeometry (Display* display, Window parent, int& width, int& height)
+    {
+        Window root = 0, parentOut = 0, *children = nullptr;
+        unsigned count = 0;
+        XSync (display, False);
+
+        if (XQueryTree (display, parent, &root, &parentOut, &children, &count) == 0 || count == 0)
+            return false;
+
+        XWindowAttributes attributes {};
+        const bool ok = XGetWindowAttributes (display, children[0], &attributes) != 0;
+        width = attributes.width;
+        height = attributes.height;
+        XFree (children);
+        return ok;
+    }
+
+    template <typename Condition>
+    bool waitFor (Condition condition, int milliseconds = 8000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        return condition();
+    }
+}
+
+TEST_F (AaxRuntime, EditorOpensAt720By480InTheHostsWindowAndClosesCleanly)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    Instance& fx = makeInstance();
+    ASSERT_TRUE (fx.openEditor());
+
+    ViewSize size { 0, 0 };
+    EXPECT_EQ (fx.gui()->FetchViewSize (&size), 0);
+    EXPECT_EQ (size.horz, 720.0f);
+    EXPECT_EQ (size.vert, 480.0f);
+
+    auto* display = static_cast<Display*> (fx.display());
+    int width = 0, height = 0;
+    EXPECT_TRUE (waitFor ([&] { return childGeometry (display, fx.window(), width, height) && width == 720 && height == 480; }))
+        << width << " x " << height;
+
+    fx.closeEditor();
+    EXPECT_EQ (fx.gui(), nullptr);
+    EXPECT_EQ (module.canUnloadNow (nullptr), 1) << "only the effect is left";
+}
+
+TEST_F (AaxRuntime, EditorFollowsHostChangesThroughJucesMessageLoop)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    Instance& fx = makeInstance();
+    ASSERT_TRUE (fx.openEditor());
+    auto* display = static_cast<Display*> (fx.display());
+
+    // Painting at all needs the loop: JUCE repaints from a timer.
+    Snapshot before;
+    ASSERT_TRUE (waitFor ([&] { before = grab (display, fx.window(), 720, 480); return hasContent (before); }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    before = grab (display, fx.window(), 720, 480);
+
+    // A host change reaches the editor as an asynchronous message, and the
+    // control it moves repaints.
+    ASSERT_EQ (fx.apply ("InputGain", 1.0), 0);
+    ASSERT_EQ (fx.apply ("OutputGain", 0.0), 0);
+    EXPECT_TRUE (waitFor ([&] { return ! (grab (display, fx.window(), 720, 480) == before); }));
+}

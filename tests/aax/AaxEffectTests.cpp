@@ -1,4 +1,5 @@
 #include "AAX_COwnerLock.h"
+#include "AAX_ICollection.h"
 #include "AAX_IController.h"
 #include "AaxTestEffect.h"
 #include "AAX_IACFEffectGUI.h"
@@ -11,6 +12,10 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+
+// The library's registration entry calls the module's description function;
+// these tests register nothing.
+AAX_Result GetEffectDescriptions (AAX_ICollection*) { return AAX_SUCCESS; }
 
 namespace
 {

@@ -97,6 +97,9 @@ protected:
 
     void TearDown() override
     {
+        if (! module.isLoaded())
+            return;
+
         instances.clear();
         EXPECT_EQ (module.canUnloadNow (nullptr), 0) << "every object of the module is gone";
         module.shutdown (nullptr);

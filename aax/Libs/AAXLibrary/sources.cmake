@@ -26,7 +26,13 @@ set(ZEL_AAX_LIBRARY_SOURCES
 
 # Effect parameters, chunks, parameters, roster, packets and GUI.
 list(APPEND ZEL_AAX_LIBRARY_SOURCES
-)
+    ${_zel_aax_src}/AAX_CChunkDataParser.cpp
+    ${_zel_aax_src}/AAX_CEffectGUI.cpp
+    ${_zel_aax_src}/AAX_CEffectParameters.cpp
+    ${_zel_aax_src}/AAX_COwnerLock.cpp
+    ${_zel_aax_src}/AAX_CPacketDispatcher.cpp
+    ${_zel_aax_src}/AAX_CParameterRoster.cpp
+    ${_zel_aax_src}/AAX_UIThread.cpp)
 
 # Module-only sources (JUCE-aware glue compiled into the AAX module, not the library).
 set(ZEL_AAX_MODULE_SOURCES)

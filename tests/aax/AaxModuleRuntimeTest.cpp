@@ -474,6 +474,7 @@ namespace
     }
 }
 
+#if ZEL_HAS_PLUGIN_EDITOR
 TEST_F (AaxRuntime, EditorOpensAt720By480InTheHostsWindowAndClosesCleanly)
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -496,6 +497,7 @@ TEST_F (AaxRuntime, EditorOpensAt720By480InTheHostsWindowAndClosesCleanly)
     EXPECT_EQ (fx.gui(), nullptr);
     EXPECT_EQ (module.canUnloadNow (nullptr), 1) << "only the effect is left";
 }
+#endif
 
 TEST_F (AaxRuntime, EditorFollowsHostChangesThroughJucesMessageLoop)
 {

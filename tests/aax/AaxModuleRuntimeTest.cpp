@@ -76,6 +76,33 @@ std::vector<std::vector<float>> testSignal (int frames)
     return channels;
 }
 
+// The controls chunk data for these parameter values, bypass left out.
+std::vector<uint8_t> controlsData (const std::vector<std::string>& ids, const std::vector<double>& values)
+{
+    std::vector<uint8_t> data { 1, 1, 1, 1 };
+
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        if (ids[i] == "MasterBypassID")
+            continue;
+
+        data.push_back ('d');
+        data.push_back ('_');
+        data.insert (data.end(), ids[i].begin(), ids[i].end());
+        data.push_back (0);
+        while (data.size() % 4 != 0)
+            data.push_back (0);
+
+        const double value = (double) (float) values[i];
+        uint64_t bits;
+        std::memcpy (&bits, &value, 8);
+        for (int b = 7; b >= 0; --b)
+            data.push_back ((uint8_t) (bits >> (8 * b)));
+    }
+
+    return data;
+}
+
 std::vector<uint8_t> floatBytes (float value)
 {
     std::vector<uint8_t> bytes (4);
@@ -157,7 +184,7 @@ TEST_F (AaxRuntime, WalksTheProcessorsParametersWithTheBypassLast)
         { "Band3Attack", "Band 3 Attack", 29.0 / 998.9, 1 },
         { "Band2Ratio", "Band 2 Ratio", 1.0 / 19.0, 1 },
         { "Band4Solo", "Band 4 Solo", 0.0, 0 },
-        { "NumBands", "# of Bands", 1.0, 0 },
+        { "NumBands", "# of Bands", 1.0, 1 },   // JUCE reports its int parameters as continuous
         { "WetMix", "Effect Amount", 1.0, 1 },
         { "Crossover1", "Crossover 1", 190.0 / 17990.0, 1 },
         { "MasterBypassID", "Master Bypass", 0.0, 0 },
@@ -267,24 +294,12 @@ TEST_F (AaxRuntime, ControlsChunkHoldsEveryParameterButTheBypass)
     EXPECT_EQ (fx.fx().FetchChunkID (1, &id), 0);
     EXPECT_EQ (id, kJuceChunk);
 
-    std::vector<uint8_t> expected { 1, 1, 1, 1 };
     const auto ids = parameterIDs();
+    std::vector<double> known;
+    for (size_t i = 0; i < ids.size(); ++i)
+        known.push_back (knownValue (i, ids[i]));
 
-    for (size_t i = 0; i + 1 < ids.size(); ++i)
-    {
-        expected.push_back ('d');
-        expected.push_back ('_');
-        expected.insert (expected.end(), ids[i].begin(), ids[i].end());
-        expected.push_back (0);
-        while (expected.size() % 4 != 0)
-            expected.push_back (0);
-
-        const double value = (double) (float) knownValue (i, ids[i]);
-        uint64_t bits;
-        std::memcpy (&bits, &value, 8);
-        for (int b = 7; b >= 0; --b)
-            expected.push_back ((uint8_t) (bits >> (8 * b)));
-    }
+    const auto expected = controlsData (ids, known);
 
     std::vector<uint8_t> record;
     ASSERT_EQ (fx.fillChunk (kControlsChunk, record), 0);
@@ -372,11 +387,11 @@ TEST_F (AaxRuntime, JucesStateChunkRestoresTheProcessor)
     ASSERT_EQ (target.setChunk (kJuceChunk, state), 0);
     EXPECT_EQ (values (target), values (source));
 
-    std::vector<uint8_t> sourceControls, targetControls;
-    ASSERT_EQ (source.fillChunk (kControlsChunk, sourceControls), 0);
+    // The host's parameters follow the restored processor (which holds its
+    // values on its own 0.01 grid).
+    std::vector<uint8_t> targetControls;
     ASSERT_EQ (target.fillChunk (kControlsChunk, targetControls), 0);
-    EXPECT_EQ (Instance::chunkData (targetControls), Instance::chunkData (sourceControls))
-        << "the host's parameters follow the restored processor";
+    EXPECT_EQ (Instance::chunkData (targetControls), controlsData (parameterIDs(), values (target)));
 }
 
 //==============================================================================
@@ -514,9 +529,8 @@ TEST_F (AaxRuntime, EditorFollowsHostChangesThroughJucesMessageLoop)
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     before = grab (display, fx.window(), 720, 480);
 
-    // A host change reaches the editor as an asynchronous message, and the
-    // control it moves repaints.
-    ASSERT_EQ (fx.apply ("InputGain", 1.0), 0);
-    ASSERT_EQ (fx.apply ("OutputGain", 0.0), 0);
+    // Host changes reach the editor as asynchronous messages, and the
+    // controls they move repaint.
+    applyKnownState (fx);
     EXPECT_TRUE (waitFor ([&] { return ! (grab (display, fx.window(), 720, 480) == before); }));
 }

@@ -32,6 +32,11 @@ namespace
         return s.str();
     }
 
+    // Xlib's default handler ends the process on any error; a bare X server
+    // without a window manager answers some of a toolkit's requests with
+    // harmless ones (BadAtom for window-manager atoms), which a host ignores.
+    int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
     using ProcessProc = void (*) (void* const instancesBegin[], const void* const instancesEnd);
     using CreateProc = void* (*)();
 
@@ -389,6 +394,7 @@ bool Instance::openEditor()
     if (mGUI != nullptr)
         return true;
 
+    XSetErrorHandler (ignoreXErrors);
     Display* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)

@@ -90,7 +90,7 @@ TEST (AaxModule, ProcessesExactlyLikeTheVst3ModuleWithTheSameSettings)
 
     const auto ids = parameterIDs();
     auto& parameters = vst3.plugin().getParameters();
-    ASSERT_EQ (parameters.size(), (int) ids.size());
+    ASSERT_GE (parameters.size(), (int) ids.size()); // JUCE's VST3 client adds its bypass after them
 
     for (const auto& s : settings)
     {

@@ -42,6 +42,7 @@ add_library(TarvexaZel_AAX SHARED
     ${ZEL_AAX_MODULE_SOURCES}
     "${_zel_client_copy}/juce_audio_plugin_client_AAX.cpp")
 
+
 # The copy comes first so that the module header and its utilities resolve to it.
 target_include_directories(TarvexaZel_AAX BEFORE PRIVATE "${_zel_client_copy_root}")
 target_include_directories(TarvexaZel_AAX PRIVATE
@@ -122,3 +123,15 @@ set_target_properties(TarvexaZel_AAX PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY "${ZEL_AAX_BUNDLE}/Contents/x86_64-linux"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+
+if(ZEL_SANITIZE)
+  # The module calls the host's objects (strings, controller, containers)
+  # through its own interface declarations; UBSan's C++ type check does not
+  # apply across that boundary.
+  target_compile_options(TarvexaZel_AAX PRIVATE -fno-sanitize=vptr)
+  # JUCE's AAX client hashes parameter identifiers with a signed multiply that
+  # wraps (getAAXParamHash); that one file is left out of the overflow check.
+  set_source_files_properties("${_zel_client_copy}/juce_audio_plugin_client_AAX.cpp"
+      TARGET_DIRECTORY TarvexaZel_AAX
+      PROPERTIES COMPILE_OPTIONS "-fno-sanitize=signed-integer-overflow")
+endif()

@@ -99,6 +99,9 @@ TEST (AaxEffectParameters, AnswersParameterQueriesByIdentifierAndIndex)
     int32_t steps = 0;
     EXPECT_EQ (fx.FetchParameterStepCount ("WetMix", &steps), 0);
     EXPECT_EQ (steps, 128);
+    effect.roster().LookupByID ("WetMix")->AssignStepCount (0x80000000u);
+    EXPECT_EQ (fx.FetchParameterStepCount ("WetMix", &steps), AAX_ERROR_SIGNED_INT_OVERFLOW);
+    EXPECT_EQ (steps, 128) << "a count beyond int32 is not handed out";
 
     AAX_IParameter* parameter = nullptr;
     EXPECT_EQ (fx.LookupParameter ("Nope", &parameter), AAX_ERROR_INVALID_PARAMETER_ID);

@@ -16,3 +16,10 @@ list(APPEND ZEL_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/display/ZelSpectrumDrawer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display/ZelSpectrumPanel.cpp
 )
+
+# Editor window, main panel, about panel and logo.
+list(APPEND ZEL_EDITOR_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/Tarvx_zelAudioProcessorEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZelPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZelLogoComponent.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZelAboutPanel.cpp)

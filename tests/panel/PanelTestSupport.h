@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Tarvx_zelAudioProcessor.h"
+#include "Tarvx_zelAudioProcessorEditor.h"
+#include "ZelPanel.h"
+
+namespace paneltest
+{
+    // Runs the message loop on this (the message) thread.
+    void pump (int milliseconds);
+    // Pumps until the condition holds or the time is up; returns the condition.
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+    // The first component below root (root included) with this name.
+    juce::Component* findNamed (juce::Component& root, const juce::String& name);
+
+    template <typename T>
+    T& child (juce::Component& root, const juce::String& name)
+    {
+        auto* c = dynamic_cast<T*> (findNamed (root, name));
+        if (c == nullptr)
+            throw std::runtime_error (("no child " + name).toStdString());
+        return *c;
+    }
+
+    // Mouse and keys through the window's peer, as the X event loop sends them.
+    // Positions are relative to target.
+    void mouseMove (juce::Component& target, juce::Point<float> p);
+    void mouseDown (juce::Component& target, juce::Point<float> p);
+    void mouseDrag (juce::Component& target, juce::Point<float> p);
+    void mouseUp (juce::Component& target, juce::Point<float> p);
+    void click (juce::Component& target, juce::Point<float> p);
+    void clickCentre (juce::Component& target);
+    void typeText (juce::Component& anyInWindow, const juce::String& text);
+    void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
+
+    // A processor prepared for stereo at 48 kHz with its own editor in a
+    // window on the X server.
+    class EditorFixture : public ::testing::Test
+    {
+    protected:
+        void SetUp() override;
+        void TearDown() override;
+
+        void openEditor();
+        void closeEditor();
+
+        ZelPanel& panel() { return *editor->getMainPanel(); }
+        template <typename T> T& child (const juce::String& name) { return paneltest::child<T> (*editor, name); }
+
+        // The plain value of a parameter as the host sees it.
+        float hostValue (const juce::String& paramId);
+        // Sets a parameter the way a host's automation does.
+        void hostSet (const juce::String& paramId, float plainValue);
+
+        // Runs blocks of a steady sine with the given peak level (dBFS).
+        void processSine (float peakDb, int blocks);
+
+        std::unique_ptr<Tarvx_zelAudioProcessor> processor;
+        std::unique_ptr<Tarvx_zelAudioProcessorEditor> editor;
+    };
+}

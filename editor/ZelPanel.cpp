@@ -324,7 +324,7 @@ ZelPanel::ZelPanel()
 
     startTimer (1000);
 
-    if (openGLSettingEnabled (juce::SystemStats::getEnvironmentVariable ("TARVX_ZEL_OPENGL", "1")))
+    if (OpenGLManager::openGLRequested())
         attachContextTo (*this);
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -357,7 +357,7 @@ ZelPanel::~ZelPanel()
 
     // The render thread paints this tree and the drawer's image: stop it
     // before any child goes.
-    if (context.isAttached())
+    if (getOpenGLContext().isAttached())
         detachContext();
 
     // The shared look-and-feel outlives this panel; a later slider at the
@@ -421,29 +421,6 @@ void ZelPanel::showAboutPanel()
     mAboutPanel->setVisible (true);
     addAndMakeVisible (mAboutPanel.get());
     mAboutPanel->toFront (false);
-}
-
-bool ZelPanel::openGLSettingEnabled (const juce::String& setting)
-{
-    // atoi: blanks and tabs, an optional sign, then digits up to the first
-    // other character.
-    auto p = setting.getCharPointer();
-    while (*p == ' ' || *p == '\t')
-        ++p;
-
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = (*p++ == '-');
-
-    long long value = 0;
-    while (*p >= '0' && *p <= '9')
-    {
-        value = value * 10 + (*p++ - '0');
-        if (value > 0x7fffffff)
-            return true;   // beyond int: certainly non-zero
-    }
-
-    return (negative ? -value : value) != 0;
 }
 
 //==============================================================================

@@ -87,10 +87,6 @@ public:
     // minus signs read as a decimal number (no number reads as 0).
     static double parseDecibelText (const juce::String& text);
 
-    // Whether the TARVX_ZEL_OPENGL text asks for the OpenGL display: read
-    // like atoi, any non-zero number switches it on.
-    static bool openGLSettingEnabled (const juce::String& setting);
-
     ZelAboutPanel* getAboutPanel() const noexcept { return mAboutPanel.get(); }
 
 private:

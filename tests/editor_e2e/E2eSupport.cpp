@@ -1,0 +1,217 @@
+#include "E2eSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+
+#ifndef ZEL_VST3_BUNDLE
+ #error "the tests need the path of the built VST3 bundle"
+#endif
+
+namespace e2e
+{
+    juce::File bundlePath() { return juce::File (ZEL_VST3_BUNDLE); }
+
+    void pump (int milliseconds) { zelhost::ZelPluginHost::pumpMessages (milliseconds); }
+
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            pump (10);
+        }
+        return true;
+    }
+
+    bool xdotool (const juce::StringArray& args)
+    {
+        juce::StringArray command { "xdotool" };
+        command.addArray (args);
+        juce::ChildProcess process;
+        if (! process.start (command, 0))
+            return false;
+        return process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
+    }
+
+    juce::Image grabScreen (juce::Rectangle<int> area)
+    {
+        juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return result;
+
+        XSync (display, False);
+        auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                 (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+        if (image != nullptr)
+        {
+            juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                {
+                    const auto p = XGetPixel (image, x, y);
+                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff),
+                                                               (juce::uint8) ((p >> 8) & 0xff),
+                                                               (juce::uint8) (p & 0xff)));
+                }
+            XDestroyImage (image);
+        }
+
+        XCloseDisplay (display);
+        return result;
+    }
+
+    bool savePng (const juce::Image& image, const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        return out.openedOk() && png.writeImageToStream (image, out);
+    }
+
+    //==============================================================================
+    AudioThread::AudioThread (juce::AudioPluginInstance& p, int blockSize)
+        : plugin (p)
+    {
+        thread = std::thread ([this, blockSize] {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            double phase = 0.0;
+            while (running)
+            {
+                const float a = peak;
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float s = a * (float) std::sin (phase);
+                    phase += juce::MathConstants<double>::twoPi * 1000.0 / 48000.0;
+                    buffer.setSample (0, i, s);
+                    buffer.setSample (1, i, s);
+                }
+                plugin.processBlock (buffer, midi);
+                std::this_thread::sleep_for (std::chrono::microseconds (blockSize * 1000000 / 48000));
+            }
+        });
+    }
+
+    AudioThread::~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    //==============================================================================
+    void ModuleFixture::SetUp()
+    {
+        juce::String error;
+        ASSERT_TRUE (host.load (bundlePath(), 48000.0, 256, error)) << error;
+        ASSERT_TRUE (host.prepare (2, 48000.0, 256));
+    }
+
+    void ModuleFixture::TearDown()
+    {
+        closeEditor();
+        host.unload();
+        pump (20);
+    }
+
+    void ModuleFixture::openEditor()
+    {
+        window = host.openEditorWindow();
+        ASSERT_NE (window, nullptr);
+        ASSERT_TRUE (pumpUntil ([this] { return window->isShowing(); }));
+        pump (400);   // the initial messages and the first frames
+    }
+
+    void ModuleFixture::closeEditor()
+    {
+        window = nullptr;
+        pump (50);
+    }
+
+    juce::Point<int> ModuleFixture::screenOf (juce::Point<int> inEditor)
+    {
+        return editorArea().localPointToGlobal (inEditor);
+    }
+
+    juce::Image ModuleFixture::grabEditor()
+    {
+        pump (150);
+        return grabScreen (editorArea().getScreenBounds());
+    }
+
+    void ModuleFixture::clickAt (juce::Point<int> p)
+    {
+        const auto s = screenOf (p);
+        ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y) }));
+        pump (30);
+        ASSERT_TRUE (xdotool ({ "click", "1" }));
+        pump (100);
+    }
+
+    void ModuleFixture::dragVertically (juce::Point<int> from, int dy)
+    {
+        const auto s = screenOf (from);
+        ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y) }));
+        pump (30);
+        ASSERT_TRUE (xdotool ({ "mousedown", "1" }));
+        pump (30);
+
+        const int steps = 10;
+        for (int i = 1; i <= steps; ++i)
+        {
+            ASSERT_TRUE (xdotool ({ "mousemove_relative", "--", "0", juce::String (dy / steps) }));
+            pump (30);
+        }
+
+        ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+        pump (100);
+    }
+
+    void ModuleFixture::typeKeys (const juce::String& text)
+    {
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "30", text }));
+        pump (100);
+    }
+
+    void ModuleFixture::pressKey (const char* keyName)
+    {
+        ASSERT_TRUE (xdotool ({ "key", keyName }));
+        pump (100);
+    }
+
+    juce::AudioProcessorParameter& ModuleFixture::param (int index)
+    {
+        return *host.plugin().getParameters()[index];
+    }
+
+    float ModuleFixture::plain (int index)
+    {
+        auto& p = param (index);
+        return p.getText (p.getValue(), 64).getFloatValue();
+    }
+
+    float ModuleFixture::normalisedFor (int index, float plainValue)
+    {
+        return param (index).getValueForText (juce::String (plainValue, 4));
+    }
+
+    void ModuleFixture::hostSetPlain (int index, float value)
+    {
+        auto& p = param (index);
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (normalisedFor (index, value));
+        p.endChangeGesture();
+    }
+
+    juce::Rectangle<int> ModuleFixture::hostResize (int width, int height)
+    {
+        editorArea().setSize (width, height);
+        pump (200);
+        return editorArea().getLocalBounds();
+    }
+}

@@ -40,7 +40,7 @@ public:
     // Marks per gain slider: mark 0 is the level, 1..39 the falling peak trail.
     static constexpr int METER_HISTORY_MARKS = 40;
     // Gain values below this (dB) read as minus infinity in the text fields.
-    static constexpr double GAIN_TEXT_FLOOR_DB = -99.94;
+    static constexpr float GAIN_TEXT_FLOOR_DB = -99.94f;
 
     ZelPanel();
     ~ZelPanel() override;

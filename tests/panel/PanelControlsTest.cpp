@@ -207,3 +207,27 @@ TEST_F (PanelControls, ClickBesideAFieldCommitsIt)
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (hostValue ("InputGain") + 6.0f) < 1e-4f; }))
         << hostValue ("InputGain");
 }
+
+TEST_F (PanelControls, GainTextShowsMinusInfinityBelowMinus99Point94)
+{
+    struct Case { float value; const char* shown; };
+    const Case cases[] = {
+        { -100.0f,  "-\xe2\x88\x9e dB" },
+        { -99.95f,  "-\xe2\x88\x9e dB" },
+        { -99.94f,  "-99.9dB" },
+        { -0.04f,   "0.0dB" },      // never "-0.0"
+        { -12.5f,   "-12.5dB" },
+    };
+
+    auto& field = child<juce::TextEditor> ("mOutputGainEditor");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        processor->setOutputGain (c.value);
+        // The text as the message shows it, before the slider's grid sets
+        // the value it can show.
+        panel().actionListenerCallback ("OutputGain");
+        EXPECT_EQ (field.getText(), juce::String::fromUTF8 (c.shown));
+        pump (50);
+    }
+}

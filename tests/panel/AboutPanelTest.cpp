@@ -3,78 +3,9 @@
 #include "PanelTestSupport.h"
 
 #include "ZelAboutPanel.h"
+#include "../editor_e2e/LocalReplyServer.h"
 
 using namespace paneltest;
-
-namespace
-{
-    // Answers one HTTP request on 127.0.0.1 with a fixed JSON body, then stops.
-    class OneReplyServer : public juce::Thread
-    {
-    public:
-        explicit OneReplyServer (juce::String replyBody)
-            : juce::Thread ("update server"), body (std::move (replyBody))
-        {
-            listener.createListener (0, "127.0.0.1");
-            startThread();
-        }
-
-        ~OneReplyServer() override
-        {
-            listener.close();
-            stopThread (2000);
-        }
-
-        int port() const { return listener.getBoundPort(); }
-        juce::String requestLine() const { const juce::ScopedLock sl (lock); return firstLine; }
-
-        void run() override
-        {
-            std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
-            if (client == nullptr)
-                return;
-
-            juce::MemoryOutputStream request;
-            char buffer[2048];
-            for (int waited = 0; waited < 2000 && ! threadShouldExit(); waited += 20)
-            {
-                if (client->waitUntilReady (true, 20) == 1)
-                {
-                    const int n = client->read (buffer, sizeof (buffer), false);
-                    if (n <= 0)
-                        break;
-                    request.write (buffer, (size_t) n);
-                    const auto text = request.toString();
-                    const int headerEnd = text.indexOf ("\r\n\r\n");
-                    if (headerEnd >= 0)
-                    {
-                        const int length = text.fromFirstOccurrenceOf ("Content-Length:", false, true)
-                                               .upToFirstOccurrenceOf ("\r\n", false, false).trim().getIntValue();
-                        if (text.length() >= headerEnd + 4 + length)
-                            break;
-                    }
-                }
-            }
-
-            {
-                const juce::ScopedLock sl (lock);
-                firstLine = request.toString().upToFirstOccurrenceOf ("\r\n", false, false);
-            }
-
-            const juce::String reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                                     + juce::String (body.getNumBytesAsUTF8())
-                                     + "\r\nConnection: close\r\n\r\n" + body;
-            client->write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
-            juce::Thread::sleep (50);
-        }
-
-    private:
-        juce::StreamingSocket listener;
-        juce::String body;
-        juce::CriticalSection lock;
-        juce::String firstLine;
-    };
-}
 
 class AboutPanel : public EditorFixture
 {
@@ -135,8 +66,8 @@ TEST_F (AboutPanel, PressingTheLogoAndReleasingElsewhereOpensNothing)
 
 TEST_F (AboutPanel, UpdateLinkAppearsOnlyWhenTheServerNamesAnotherVersion)
 {
-    OneReplyServer server (R"({"latestVersionInt": 66048, "latestVersion": "1.2.0"})");
-    ASSERT_GT (server.port(), 0);
+    LocalReplyServer server (0, R"({"latestVersionInt": 66048, "latestVersion": "1.2.0"})");
+    ASSERT_TRUE (server.isListening());
 
     HttpRequest request;
     request.url = juce::URL ("http://127.0.0.1:" + juce::String (server.port()) + "/pluginInit");
@@ -147,7 +78,7 @@ TEST_F (AboutPanel, UpdateLinkAppearsOnlyWhenTheServerNamesAnotherVersion)
     HttpResponse response;
     HttpPoster::performRequest (request, response);
     ASSERT_EQ (response.statusCode, 200) << response.result.getErrorMessage();
-    EXPECT_TRUE (server.requestLine().startsWith ("POST /pluginInit")) << server.requestLine();
+    EXPECT_TRUE (server.requestLines()[0].startsWith ("POST /pluginInit")) << server.requestLines()[0];
 
     processor->handleResponse (response);
 

@@ -5,13 +5,14 @@
 
 #include <cmath>
 
-#ifndef ZEL_VST3_BUNDLE
- #error "the tests need the path of the built VST3 bundle"
+#ifndef ZEL_VST3_BINARY_DIR
+ #error "the tests need the folder of the built VST3 module"
 #endif
 
 namespace e2e
 {
-    juce::File bundlePath() { return juce::File (ZEL_VST3_BUNDLE); }
+    // The module's binary sits in <bundle>/Contents/x86_64-linux.
+    juce::File bundlePath() { return juce::File (ZEL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory(); }
 
     void pump (int milliseconds) { zelhost::ZelPluginHost::pumpMessages (milliseconds); }
 

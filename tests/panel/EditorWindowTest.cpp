@@ -105,30 +105,28 @@ TEST_F (EditorWindow, SendsTheInitialMessagesInOrderOnEveryOpening)
     MessageRecorder recorder;
     processor->getActionBroadcaster()->addActionListener (&recorder);
 
-    auto countInitial = [&recorder]
+    // The processor's own notices and the display's "MonitoringOff" may come
+    // in between; the editor's set must arrive whole and in order.
+    auto receivedInOrder = [&recorder]
     {
-        juce::StringArray got;
+        int next = 0;
         for (auto& m : recorder.received)
-            for (auto* expected : initialMessages)
-                if (m == expected)
-                    got.add (m);
-        return got;
+            if (next < (int) std::size (initialMessages) && m == initialMessages[next])
+                ++next;
+        return next == (int) std::size (initialMessages);
     };
 
-    juce::StringArray once (initialMessages, (int) std::size (initialMessages));
-
     openEditor();
-    ASSERT_TRUE (pumpUntil ([&] { return countInitial().size() >= once.size(); }));
-    EXPECT_EQ (countInitial(), once);
+    EXPECT_TRUE (pumpUntil (receivedInOrder)) << recorder.received.joinIntoString (", ");
 
     // A second editor on the same processor sends the set again; the first
     // shows the same values as the second.
     recorder.received.clear();
     hostSet ("Band1Ratio", 6.0f);
     pump (50);
+    recorder.received.clear();
     std::unique_ptr<juce::AudioProcessorEditor> second (processor->createEditor());
-    ASSERT_TRUE (pumpUntil ([&] { return countInitial().size() >= once.size(); }));
-    EXPECT_EQ (countInitial(), once);
+    EXPECT_TRUE (pumpUntil (receivedInOrder)) << recorder.received.joinIntoString (", ");
     pump (50);
 
     auto& firstRatio = child<ValueSpinner> ("mRatioSpinner");

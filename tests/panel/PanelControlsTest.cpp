@@ -28,6 +28,8 @@ protected:
         auto& field = child<juce::TextEditor> (fieldName);
         clickCentre (field);
         ASSERT_TRUE (pumpUntil ([&field] { return field.hasKeyboardFocus (false); }));
+        // The panel puts the bare number in when it hears of the focus.
+        ASSERT_TRUE (pumpUntil ([&field] { return ! field.getText().endsWith ("dB"); }));
         field.selectAll();
         typeText (field, text);
         pressKey (field, endKey);
@@ -131,7 +133,7 @@ TEST_F (PanelControls, TypedGainTextIsParsedAndCommittedOnReturn)
         // Focus shows the bare number, all of it selected.
         clickCentre (field);
         ASSERT_TRUE (pumpUntil ([&] { return field.hasKeyboardFocus (false); }));
-        EXPECT_EQ (field.getText(), "-20.0");
+        EXPECT_TRUE (pumpUntil ([&] { return field.getText() == "-20.0"; })) << field.getText();
         EXPECT_EQ (field.getHighlightedRegion().getLength(), field.getTotalNumChars());
 
         typeText (field, c.typed);
@@ -200,6 +202,8 @@ TEST_F (PanelControls, ClickBesideAFieldCommitsIt)
 
     clickCentre (field);
     ASSERT_TRUE (pumpUntil ([&] { return field.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (pumpUntil ([&] { return field.getText() == "-20.0"; }));
+    field.selectAll();
     typeText (field, "-6");
 
     // The panel's own background between the logo and the main row.

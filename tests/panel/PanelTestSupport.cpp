@@ -50,6 +50,10 @@ namespace paneltest
                 throw std::runtime_error ("component is not on the desktop");
 
             const auto inPeer = peer->getComponent().getLocalPoint (&target, p);
+
+            // JUCE asks the X server where the pointer is (isMouseOver, for
+            // one): keep the real pointer where the event says it is.
+            juce::Desktop::setMousePosition (target.localPointToGlobal (p).roundToInt());
             eventTime = juce::jmax (eventTime + 20, juce::Time::currentTimeMillis());
             juce::ModifierKeys::currentModifiers = mods;
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,

@@ -175,7 +175,7 @@ namespace e2e
 
     void ModuleFixture::typeKeys (const juce::String& text)
     {
-        ASSERT_TRUE (xdotool ({ "type", "--delay", "30", text }));
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "--", text }));
         pump (100);
     }
 

@@ -66,7 +66,7 @@ private:
             const int headerEnd = text.indexOf ("\r\n\r\n");
             if (headerEnd >= 0)
             {
-                const int length = text.fromFirstOccurrenceOf ("Content-Length:", false, true)
+                const int length = text.fromFirstOccurrenceOf ("content-length:", false, true)
                                        .upToFirstOccurrenceOf ("\r\n", false, false).trim().getIntValue();
                 if (text.length() >= headerEnd + 4 + length)
                     break;

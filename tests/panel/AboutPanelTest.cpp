@@ -3,7 +3,7 @@
 #include "PanelTestSupport.h"
 
 #include "ZelAboutPanel.h"
-#include "../editor_e2e/LocalReplyServer.h"
+#include "LocalReplyServer.h"
 
 using namespace paneltest;
 

@@ -1,4 +1,5 @@
 #include "Tarvx_zelAudioProcessor.h"
+#include "Tarvx_zelAudioProcessorEditor.h"
 #include "FactoryPresets.h"
 #include <cmath>
 #include <cstdlib>
@@ -207,7 +208,7 @@ bool Tarvx_zelAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* Tarvx_zelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Tarvx_zelAudioProcessorEditor (*this);
 }
 
 bool Tarvx_zelAudioProcessor::hasEditor() const { return true; }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "XlibSetup.h"
+#include "../panel/KeepGLDriversLoaded.h"
 
 int main (int argc, char** argv)
 {
     zelhost::installXlibThreadingAndErrorHandler();
+    keepGLDriversLoaded();
     ::testing::InitGoogleTest (&argc, argv);
 
     if (::testing::GTEST_FLAG (list_tests))

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 
+#include "KeepGLDriversLoaded.h"
+
 namespace
 {
 int ignoreXError (Display*, XErrorEvent*) { return 0; }
@@ -14,6 +16,7 @@ int main (int argc, char** argv)
 {
     XInitThreads();
     XSetErrorHandler (ignoreXError);
+    keepGLDriversLoaded();
 
     ::testing::InitGoogleTest (&argc, argv);
 

@@ -2,17 +2,13 @@
 
 #include <cmath>
 
+#include "SidechainPanel.h"
 #include "ThemeStore.h"
 #include "ValueSpinner.h"
 #include "ZelAboutPanel.h"
 #include "ZelLogoComponent.h"
 #include "ZelParamManager.h"
-#if ZEL_PANEL_HAS_SPECTRUM_PANEL
- #include "ZelSpectrumPanel.h"
-#endif
-#if ZEL_PANEL_HAS_SIDECHAIN_PANEL
- #include "SidechainPanel.h"
-#endif
+#include "ZelSpectrumPanel.h"
 
 //==============================================================================
 // A plain box that the panel draws itself: the frame around the display column
@@ -126,11 +122,7 @@ ZelPanel::ZelPanel()
     setUpLabel (*mGainLabel);
     mGainLabel->setBounds (342, 380, 60, 16);
 
-   #if ZEL_PANEL_HAS_SPECTRUM_PANEL
     mSpectrumPanel.reset (new ZelSpectrumPanel());
-   #else
-    mSpectrumPanel.reset (new juce::Component());   // GAP
-   #endif
     addAndMakeVisible (mSpectrumPanel.get());
     mSpectrumPanel->setName ("mSpectrumPanel");
     mSpectrumPanel->setBounds (160, 56, 544, 248);
@@ -312,9 +304,7 @@ ZelPanel::ZelPanel()
         u.spinner->setValue (u.spinner->getValue());
     }
 
-   #if ZEL_PANEL_HAS_SPECTRUM_PANEL
     mSpectrumPanel->addActionListener (this);
-   #endif
 
     mThresholdSlider->setMouseClickGrabsKeyboardFocus (false);
     mInputGainSlider->setMouseClickGrabsKeyboardFocus (false);
@@ -327,11 +317,7 @@ ZelPanel::ZelPanel()
     mFocusEater->setWantsKeyboardFocus (true);
     mLimitToggle->setClickingTogglesState (true);
 
-   #if ZEL_PANEL_HAS_SIDECHAIN_PANEL
     mSidechainPanel.reset (new SidechainPanel());
-   #else
-    mSidechainPanel.reset (new juce::Component());  // GAP
-   #endif
     addChildComponent (mSidechainPanel.get());
 
     applyThemeStyles();
@@ -364,9 +350,7 @@ ZelPanel::~ZelPanel()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
 
-   #if ZEL_PANEL_HAS_SPECTRUM_PANEL
     mSpectrumPanel->removeActionListener (this);
-   #endif
     if (paramManager != nullptr)
         if (auto* broadcaster = paramManager->getActionBroadcaster())
             broadcaster->removeActionListener (this);
@@ -424,12 +408,8 @@ ZelPanel::~ZelPanel()
 void ZelPanel::setParamManager (ZelParamManager* manager)
 {
     paramManager = manager;
-   #if ZEL_PANEL_HAS_SPECTRUM_PANEL
     mSpectrumPanel->setParamManager (manager);
-   #endif
-   #if ZEL_PANEL_HAS_SIDECHAIN_PANEL
     mSidechainPanel->setParamManager (manager);
-   #endif
     manager->getActionBroadcaster()->addActionListener (this);
 }
 
@@ -805,9 +785,7 @@ void ZelPanel::applyThemeStyles()
 
     applyBandColours();
 
-   #if ZEL_PANEL_HAS_SPECTRUM_PANEL
     mSpectrumPanel->applyTheme();
-   #endif
 
     mBandSelectionWidget->setSize ((int) themeNumber (themeValue ("band_pointer_width")),
                                    (int) themeNumber (themeValue ("band_pointer_height")));
@@ -977,9 +955,7 @@ void ZelPanel::selectBand (int band)
 
     applyBandColours();
 
-   #if ZEL_PANEL_HAS_SPECTRUM_PANEL
     mSpectrumPanel->setSelectedBand (selectedBand);
-   #endif
 
     for (auto* m : { "BandRatio", "BandThreshold", "BandAttack", "BandRelease", "BandGain" })
         actionListenerCallback (m);

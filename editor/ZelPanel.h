@@ -6,20 +6,6 @@
 #include "OpenGLManager.h"
 #include "ZelLookAndFeel.h"
 
-// GAP: the spectrum panel and the side-chain panel are built in parallel;
-// until they land the panel is built without them (a plain area stands in for
-// the display). Remove these switches once both are on main.
-#if __has_include ("ZelSpectrumPanel.h")
- #define ZEL_PANEL_HAS_SPECTRUM_PANEL 1
-#else
- #define ZEL_PANEL_HAS_SPECTRUM_PANEL 0
-#endif
-#if __has_include ("SidechainPanel.h")
- #define ZEL_PANEL_HAS_SIDECHAIN_PANEL 1
-#else
- #define ZEL_PANEL_HAS_SIDECHAIN_PANEL 0
-#endif
-
 class ZelParamManager;
 class ZelLogoComponent;
 class ZelAboutPanel;
@@ -128,11 +114,7 @@ private:
     std::unique_ptr<juce::Label> mThresholdLabel;
     std::unique_ptr<juce::Slider> mThresholdSlider;
     std::unique_ptr<juce::Label> mGainLabel;
-   #if ZEL_PANEL_HAS_SPECTRUM_PANEL
     std::unique_ptr<ZelSpectrumPanel> mSpectrumPanel;
-   #else
-    std::unique_ptr<juce::Component> mSpectrumPanel;   // GAP
-   #endif
     std::unique_ptr<ValueSpinner> mRatioSpinner;
     std::unique_ptr<ValueSpinner> mAttackSpinner;
     std::unique_ptr<ValueSpinner> mReleaseSpinner;
@@ -160,11 +142,7 @@ private:
     std::unique_ptr<juce::Component> mMeterTopLine;
     std::unique_ptr<juce::Component> mMeterBottomGap;
     std::unique_ptr<ZelAboutPanel> mAboutPanel;
-   #if ZEL_PANEL_HAS_SIDECHAIN_PANEL
     std::unique_ptr<SidechainPanel> mSidechainPanel;
-   #else
-    std::unique_ptr<juce::Component> mSidechainPanel;  // GAP
-   #endif
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelPanel)
 };

@@ -120,9 +120,6 @@ TEST_F (EditorE2e, HostAutomationShowsInTheEditor)
 
 TEST_F (EditorE2e, ClickingABandShowsItsValues)
 {
-   #if ! ZEL_E2E_HAS_SPECTRUM_PANEL
-    GTEST_SKIP() << "GAP: the spectrum panel has not landed";
-   #endif
     hostSetPlain (crossover1, 200.0f);
     hostSetPlain (crossover2, 2000.0f);
     hostSetPlain (crossover3, 10000.0f);

@@ -182,11 +182,9 @@ TEST_F (EditorWindow, ControlsOfInertProcessorFeaturesStayHidden)
         EXPECT_FALSE (c.isVisible()) << name;
     }
 
-   #if ZEL_PANEL_HAS_SIDECHAIN_PANEL
     auto* sidechain = findNamed (panel(), "mSidechainMode");
     ASSERT_NE (sidechain, nullptr);
     EXPECT_FALSE (sidechain->isShowing());
-   #endif
 
     // Keyboard focus starts at the invisible focus eater, then the effect
     // amount and the three text fields.

@@ -45,9 +45,6 @@ protected:
 
 TEST_F (PanelControls, ClickingABandShowsThatBandsValues)
 {
-   #if ! ZEL_PANEL_HAS_SPECTRUM_PANEL
-    GTEST_SKIP() << "GAP: the spectrum panel has not landed";
-   #endif
     hostSet ("Crossover1", 200.0f);
     hostSet ("Crossover2", 2000.0f);
     hostSet ("Crossover3", 10000.0f);

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <cmath>
+#include <set>
 
 #ifndef ZEL_VST3_BINARY_DIR
  #error "the tests need the folder of the built VST3 module"
@@ -125,7 +126,18 @@ namespace e2e
         window = host.openEditorWindow();
         ASSERT_NE (window, nullptr);
         ASSERT_TRUE (pumpUntil ([this] { return window->isShowing(); }));
-        pump (400);   // the initial messages and the first frames
+
+        // The editor draws through OpenGL (software rendering here): wait for
+        // its first frame rather than for a fixed time.
+        ASSERT_TRUE (pumpUntil ([this] {
+            const auto image = grabScreen (editorArea().getScreenBounds());
+            std::set<juce::uint32> colours;
+            for (int y = image.getHeight() / 4; y < image.getHeight() && colours.size() <= 8; y += 9)
+                for (int x = 0; x < image.getWidth(); x += 9)
+                    colours.insert (image.getPixelAt (x, y).getARGB());
+            return colours.size() > 8;
+        }, 15000)) << "the editor never drew";
+        pump (200);
     }
 
     void ModuleFixture::closeEditor()

@@ -76,10 +76,11 @@ TEST_F (EditorE2e, OpensAt720x480AndTakesHostResizesWithinItsLimits)
 
         // The gain sliders follow the variant: their outlines are the
         // slider width minus 4 apart.
-        const auto image = grabEditor();
-        const auto xs = outlineColumns (image, (int) (c.h * 0.75f));
-        ASSERT_GE (xs.size(), 2u);
-        EXPECT_NEAR (xs[1] - xs[0], c.sliderOutline, 2);
+        std::vector<int> xs;
+        EXPECT_TRUE (pumpUntil ([&] {
+            xs = outlineColumns (grabEditor(), (int) (c.h * 0.75f));
+            return xs.size() >= 2 && std::abs (xs[1] - xs[0] - c.sliderOutline) <= 2;
+        })) << (xs.size() >= 2 ? xs[1] - xs[0] : -1);
     }
 }
 
@@ -110,12 +111,15 @@ TEST_F (EditorE2e, HostAutomationShowsInTheEditor)
         << "the input slider moved to -12.3 and set it: " << plain (inputGain);
 
     // The slider's thumb and the text field changed on screen.
-    const auto after = grabEditor();
     int changed = 0;
-    for (int y = 64; y < 464; ++y)
-        for (int x = 16; x < 195; ++x)
-            changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (changed, 100);
+    EXPECT_TRUE (pumpUntil ([&] {
+        const auto after = grabEditor();
+        changed = 0;
+        for (int y = 64; y < 464; ++y)
+            for (int x = 16; x < 195; ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        return changed > 100;
+    })) << changed;
 }
 
 TEST_F (EditorE2e, ClickingABandShowsItsValues)
@@ -184,9 +188,11 @@ TEST_F (EditorE2e, LogoOpensTheAboutCard)
     clickAt (logoPoint);
 
     // The card (0xffe4b88b) centred under the logo strip.
-    const auto image = grabEditor();
-    EXPECT_TRUE (near (image.getPixelAt (360 - 150, 300), juce::Colour (0xffe4b88b), 12))
-        << image.getPixelAt (360 - 150, 300).toDisplayString (false);
+    juce::Image image;
+    EXPECT_TRUE (pumpUntil ([&] {
+        image = grabEditor();
+        return near (image.getPixelAt (360 - 150, 300), juce::Colour (0xffe4b88b), 12);
+    })) << image.getPixelAt (360 - 150, 300).toDisplayString (false);
     // Outside the card the panel is dimmed, not hidden.
     EXPECT_FALSE (near (image.getPixelAt (30, 400), juce::Colour (0xffe4b88b), 40));
 }

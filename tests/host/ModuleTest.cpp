@@ -375,13 +375,21 @@ TEST_F (ModuleFixture, EditorOpensInAWindow)
     EXPECT_GT (window->getContentComponent()->getWidth(), 0);
     EXPECT_GT (window->getContentComponent()->getHeight(), 0);
 
-    // The editor's own X window shows something, not one flat colour.
-    const auto shot = ZelPluginHost::captureWindow (*window);
-    ASSERT_TRUE (shot.isValid());
+    // The editor's own X window shows something, not one flat colour. It
+    // draws through OpenGL, whose first frame can take a while on a loaded
+    // machine with software rendering.
     std::set<juce::uint32> colours;
-    for (int y = shot.getHeight() / 4; y < shot.getHeight(); y += 7)
-        for (int x = 0; x < shot.getWidth(); x += 7)
-            colours.insert (shot.getPixelAt (x, y).getARGB());
+    for (int attempt = 0; attempt < 50 && colours.size() <= 3u; ++attempt)
+    {
+        const auto shot = ZelPluginHost::captureWindow (*window);
+        ASSERT_TRUE (shot.isValid());
+        colours.clear();
+        for (int y = shot.getHeight() / 4; y < shot.getHeight(); y += 7)
+            for (int x = 0; x < shot.getWidth(); x += 7)
+                colours.insert (shot.getPixelAt (x, y).getARGB());
+        if (colours.size() <= 3u)
+            ZelPluginHost::pumpMessages (100);
+    }
     EXPECT_GT (colours.size(), 3u);
     window.reset();
     ZelPluginHost::pumpMessages (50);

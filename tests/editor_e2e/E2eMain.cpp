@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "XlibSetup.h"
-#include "../panel/KeepGLDriversLoaded.h"
+#include "../common/KeepGLDriversLoaded.h"
 
 int main (int argc, char** argv)
 {

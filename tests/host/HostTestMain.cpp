@@ -1,6 +1,7 @@
 // Host tests run JUCE's message loop on this thread, load the module under a
 // real X server and talk HTTP to a local server.
 #include "XlibSetup.h"
+#include "../common/KeepGLDriversLoaded.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -8,6 +9,7 @@
 int main (int argc, char** argv)
 {
     zelhost::installXlibThreadingAndErrorHandler();
+    keepGLDriversLoaded();   // the editor draws through OpenGL
     std::signal (SIGPIPE, SIG_IGN);   // the local server writes to clients that may have hung up
 
     ::testing::InitGoogleTest (&argc, argv);

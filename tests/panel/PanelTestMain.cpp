@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 
-#include "KeepGLDriversLoaded.h"
+#include "../common/KeepGLDriversLoaded.h"
 
 namespace
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <initializer_list>
 
 /*  Mesa unloads its software GL driver when the last context goes. Its
     process-lifetime allocations then have no library left to be named by, so

@@ -235,3 +235,38 @@ TEST_F (PanelControls, GainTextShowsMinusInfinityBelowMinus99Point94)
         pump (50);
     }
 }
+
+TEST_F (PanelControls, DragsAreOneNamedGestureAndTypingNone)
+{
+    auto& gestures = processor->gestures;
+    auto& spinner = child<ValueSpinner> ("mAttackSpinner");
+    const auto centre = spinner.getLocalBounds().toFloat().getCentre();
+
+    // A spinner drag: one gesture around all its steps.
+    mouseMove (spinner, centre);
+    mouseDown (spinner, centre);
+    for (int step = 1; step <= 5; ++step)
+        mouseDrag (spinner, centre.translated (0.0f, -4.0f * (float) step));
+    mouseUp (spinner, centre.translated (0.0f, -20.0f));
+    pump (50);
+    EXPECT_EQ (gestures, juce::StringArray ({ "begin Change Band Attack", "end" }));
+
+    // A slider drag: the threshold's own gesture.
+    gestures.clear();
+    auto& slider = child<juce::Slider> ("mThresholdSlider");
+    const auto thumb = juce::Point<float> ((float) slider.getPositionOfValue (slider.getValue()),
+                                           (float) slider.getHeight() / 2.0f);
+    mouseMove (slider, thumb);
+    mouseDown (slider, thumb);
+    mouseDrag (slider, thumb.translated (30.0f, 0.0f));
+    mouseUp (slider, thumb.translated (30.0f, 0.0f));
+    pump (50);
+    EXPECT_EQ (gestures, juce::StringArray ({ "begin Change Band Threshold", "end" }));
+
+    // Typing a value opens no gesture.
+    gestures.clear();
+    typeInto ("mThresholdEditor", "-30", juce::KeyPress (juce::KeyPress::returnKey));
+    pump (100);
+    EXPECT_TRUE (gestures.isEmpty()) << gestures.joinIntoString (", ");
+    EXPECT_NEAR (hostValue ("Band1Threshold"), -30.0f, 1e-3f);
+}

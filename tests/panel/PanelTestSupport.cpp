@@ -95,7 +95,7 @@ namespace paneltest
     //==============================================================================
     void EditorFixture::SetUp()
     {
-        processor = std::make_unique<Tarvx_zelAudioProcessor>();
+        processor = std::make_unique<GestureRecordingProcessor>();
         processor->setPlayConfigDetails (2, 2, 48000.0, 512);
         processor->prepareToPlay (48000.0, 512);
         openEditor();

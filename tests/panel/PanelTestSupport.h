@@ -39,6 +39,16 @@ namespace paneltest
     void typeText (juce::Component& anyInWindow, const juce::String& text);
     void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
 
+    // The real processor, also recording the change gestures the editor
+    // opens and closes (which the processor itself ignores).
+    class GestureRecordingProcessor : public Tarvx_zelAudioProcessor
+    {
+    public:
+        void beginChange (const juce::String& name) override { gestures.add ("begin " + name); Tarvx_zelAudioProcessor::beginChange (name); }
+        void endChange() override                          { gestures.add ("end"); Tarvx_zelAudioProcessor::endChange(); }
+        juce::StringArray gestures;
+    };
+
     // A processor prepared for stereo at 48 kHz with its own editor in a
     // window on the X server.
     class EditorFixture : public ::testing::Test
@@ -61,7 +71,7 @@ namespace paneltest
         // Runs blocks of a steady sine with the given peak level (dBFS).
         void processSine (float peakDb, int blocks);
 
-        std::unique_ptr<Tarvx_zelAudioProcessor> processor;
+        std::unique_ptr<GestureRecordingProcessor> processor;
         std::unique_ptr<Tarvx_zelAudioProcessorEditor> editor;
     };
 }

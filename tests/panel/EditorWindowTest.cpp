@@ -193,3 +193,39 @@ TEST_F (EditorWindow, ControlsOfInertProcessorFeaturesStayHidden)
     EXPECT_TRUE (eater.getWantsKeyboardFocus());
     EXPECT_EQ (child<juce::Label> ("mFocusEater").getText(), juce::String());
 }
+
+TEST (EditorWindowUnderAax, ShowsJucesResizeCornerOnlyThere)
+{
+    struct Case { juce::AudioProcessor::WrapperType wrapper; int children; };
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_AAX, 2 },    // the panel and the corner
+        { juce::AudioProcessor::wrapperType_VST3, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.wrapper);
+        // As JUCE's plug-in clients do before they create the processor.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        Tarvx_zelAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (processor.wrapperType, c.wrapper);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        EXPECT_EQ (editor->getNumChildComponents(), c.children);
+        EXPECT_TRUE (editor->isResizable());
+        EXPECT_EQ (editor->getWidth(), 720);
+        EXPECT_EQ (editor->getHeight(), 480);
+
+        if (c.children == 2)
+        {
+            // At the bottom right, over the panel.
+            auto* corner = editor->getChildComponent (1);
+            EXPECT_EQ (corner->getRight(), 720);
+            EXPECT_EQ (corner->getBottom(), 480);
+        }
+
+        processor.editorBeingDeleted (editor.get());
+        editor = nullptr;
+        pump (20);
+    }
+}

@@ -236,7 +236,7 @@ TEST_F (PanelControls, GainTextShowsMinusInfinityBelowMinus99Point94)
     }
 }
 
-TEST_F (PanelControls, DragsAreOneNamedGestureAndTypingNone)
+TEST_F (PanelControls, DragsAreOneNamedGestureResetsAndTypingNone)
 {
     auto& gestures = processor->gestures;
     auto& spinner = child<ValueSpinner> ("mAttackSpinner");
@@ -262,6 +262,21 @@ TEST_F (PanelControls, DragsAreOneNamedGestureAndTypingNone)
     mouseUp (slider, thumb.translated (30.0f, 0.0f));
     pump (50);
     EXPECT_EQ (gestures, juce::StringArray ({ "begin Change Band Threshold", "end" }));
+
+    // A double-click resets the spinner to its default without a gesture.
+    hostSet ("Band1Ratio", 7.0f);
+    ASSERT_TRUE (pumpUntil ([this] { return child<ValueSpinner> ("mRatioSpinner").getText() == "7.0:1"; }));
+    gestures.clear();
+    auto& ratio = child<ValueSpinner> ("mRatioSpinner");
+    const auto middle = ratio.getLocalBounds().toFloat().getCentre();
+    mouseMove (ratio, middle);
+    mouseDown (ratio, middle);
+    mouseUp (ratio, middle);
+    mouseDown (ratio, middle);
+    mouseUp (ratio, middle);
+    EXPECT_TRUE (pumpUntil ([this] { return std::abs (hostValue ("Band1Ratio") - 2.0f) < 1e-3f; }))
+        << hostValue ("Band1Ratio");
+    EXPECT_TRUE (gestures.isEmpty()) << gestures.joinIntoString (", ");
 
     // Typing a value opens no gesture.
     gestures.clear();

@@ -2,16 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
+#include "../common/MessagePump.h"
 
 namespace zeltest
 {
-    // Runs the message loop on the calling (message) thread.
-    void pumpMessages (int milliseconds);
-
-    // Pumps until the condition holds or the time is up; returns the condition.
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
-
     // What the X server shows in the given screen rectangle (physical pixels).
     juce::Image grabScreen (juce::Rectangle<int> screenArea);
 

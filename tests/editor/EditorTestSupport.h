@@ -7,40 +7,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
-namespace juce
-{
-// JUCE's own single-step message dispatch (what runDispatchLoopUntil uses;
-// that one is compiled out because modal loops are off in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "../common/MessagePump.h"
 
 namespace editortest
 {
-// Delivers posted messages, timer callbacks and X events for about ms.
-inline void pumpMessages (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    do
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        juce::Thread::sleep (2);
-    } while (juce::Time::getMillisecondCounter() < end);
-}
+inline void pumpMessages (int ms) { zeltest::pumpMessages (ms); }
 
-// Pumps until the condition holds or timeoutMs have passed.
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 2000)
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pumpMessages (5);
-    }
-    return true;
+    return zeltest::pumpUntil (condition, timeoutMs);
 }
 
 // A plain top-level window at a fixed place on the screen.

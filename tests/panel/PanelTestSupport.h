@@ -8,13 +8,12 @@
 #include "Tarvx_zelAudioProcessor.h"
 #include "Tarvx_zelAudioProcessorEditor.h"
 #include "ZelPanel.h"
+#include "../common/MessagePump.h"
 
 namespace paneltest
 {
-    // Runs the message loop on this (the message) thread.
-    void pump (int milliseconds);
-    // Pumps until the condition holds or the time is up; returns the condition.
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+    inline void pump (int milliseconds) { zeltest::pumpMessages (milliseconds); }
+    using zeltest::pumpUntil;
 
     // The first component below root (root included) with this name.
     juce::Component* findNamed (juce::Component& root, const juce::String& name);

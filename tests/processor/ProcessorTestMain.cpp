@@ -7,33 +7,6 @@
 #include <X11/Xlib.h>
 #include <csignal>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-namespace zeltest
-{
-void pumpMessages (int milliseconds)
-{
-    pumpUntil ([] { return false; }, milliseconds);
-}
-
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    for (;;)
-    {
-        if (done())
-            return true;
-        if ((juce::int32) (end - juce::Time::getMillisecondCounter()) <= 0)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-}
-}
-
 namespace
 {
 int ignoreXError (Display*, XErrorEvent*) { return 0; }

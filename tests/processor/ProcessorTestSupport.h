@@ -1,16 +1,11 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
-#include <functional>
+
+#include "../common/MessagePump.h"
 
 namespace zeltest
 {
-// Runs this thread's message loop (the test's message thread) for a while.
-void pumpMessages (int milliseconds);
-
-// Runs the message loop until done() holds or the time is up.
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs);
-
 // Collects the action messages of one broadcaster, in arrival order.
 class ActionRecorder : public juce::ActionListener
 {

@@ -1,9 +1,8 @@
 // Host tests run JUCE's message loop on this thread, load the module under a
 // real X server and talk HTTP to a local server.
 #include "XlibSetup.h"
+#include "../common/GuiTestMain.h"
 #include "../common/KeepGLDriversLoaded.h"
-#include <juce_gui_basics/juce_gui_basics.h>
-#include <gtest/gtest.h>
 #include <csignal>
 
 int main (int argc, char** argv)
@@ -12,7 +11,5 @@ int main (int argc, char** argv)
     keepGLDriversLoaded();   // the editor draws through OpenGL
     std::signal (SIGPIPE, SIG_IGN);   // the local server writes to clients that may have hung up
 
-    ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    return zeltest::runTestsWithJuceGui (argc, argv);
 }

@@ -2,6 +2,7 @@
 // layouts, programs, audio, state and the start-up update check.
 #include "ZelPluginHost.h"
 #include "LocalHttpServer.h"
+#include "../common/StateBlob.h"
 #include "zel_engine.h"
 #include <gtest/gtest.h>
 #include <set>
@@ -73,20 +74,7 @@ const char* const DEFAULT_STATE_XML =
     "<PARAM id=\"InputGain\" value=\"0.0\"/><PARAM id=\"NumBands\" value=\"4.0\"/><PARAM id=\"OutputGain\" value=\"0.0\"/>"
     "<PARAM id=\"WetMix\" value=\"100.0\"/></PARAMETERS>";
 
-juce::MemoryBlock blobFor (const juce::String& xml)
-{
-    juce::MemoryBlock blob;
-    const juce::uint8 version = 1;
-    blob.append (&version, 1);
-    blob.append ("VC2!", 4);
-    const auto utf8 = xml.toStdString();
-    const auto n = juce::ByteOrder::swapIfBigEndian ((juce::uint32) utf8.size());
-    blob.append (&n, 4);
-    blob.append (utf8.data(), utf8.size());
-    const char zero = 0;
-    blob.append (&zero, 1);
-    return blob;
-}
+juce::MemoryBlock blobFor (const juce::String& xml) { return zeltest::stateBlobWithBytes (xml.toStdString()); }
 
 juce::MemoryBlock pluginPart (const juce::MemoryBlock& componentState)
 {

@@ -2,6 +2,7 @@
 #include "Tarvx_zelAudioProcessor.h"
 #include "FactoryPresets.h"
 #include "ProcessorTestSupport.h"
+#include "../common/StateBlob.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -20,19 +21,7 @@ juce::String xmlTextOf (const juce::MemoryBlock& blob)
     return juce::String::fromUTF8 (bytes + 9, (int) n);
 }
 
-juce::MemoryBlock blobWithBytes (const std::string& utf8)
-{
-    juce::MemoryBlock blob;
-    const juce::uint8 version = 1;
-    blob.append (&version, 1);
-    blob.append ("VC2!", 4);
-    const auto n = juce::ByteOrder::swapIfBigEndian ((juce::uint32) utf8.size());
-    blob.append (&n, 4);
-    blob.append (utf8.data(), utf8.size());
-    const char zero = 0;
-    blob.append (&zero, 1);
-    return blob;
-}
+juce::MemoryBlock blobWithBytes (const std::string& utf8) { return zeltest::stateBlobWithBytes (utf8); }
 
 juce::MemoryBlock blobWithXml (const juce::String& xml) { return blobWithBytes (xml.toStdString()); }
 

@@ -3,12 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "../common/MessagePump.h"
+#include "../common/ScreenGrab.h"
 
 namespace zeltest
 {
-    // What the X server shows in the given screen rectangle (physical pixels).
-    juce::Image grabScreen (juce::Rectangle<int> screenArea);
-
     // Sends a mouse event through the component's window peer, the way the
     // X event loop does. position is relative to the component.
     enum class Mouse { move, down, drag, up, exit };

@@ -1,8 +1,5 @@
 #include "E2eSupport.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <cmath>
 #include <set>
 
@@ -37,34 +34,6 @@ namespace e2e
         if (! process.start (command, 0))
             return false;
         return process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
-    }
-
-    juce::Image grabScreen (juce::Rectangle<int> area)
-    {
-        juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-        auto* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return result;
-
-        XSync (display, False);
-        auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                 (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-        if (image != nullptr)
-        {
-            juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                {
-                    const auto p = XGetPixel (image, x, y);
-                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff),
-                                                               (juce::uint8) ((p >> 8) & 0xff),
-                                                               (juce::uint8) (p & 0xff)));
-                }
-            XDestroyImage (image);
-        }
-
-        XCloseDisplay (display);
-        return result;
     }
 
     bool savePng (const juce::Image& image, const juce::File& file)

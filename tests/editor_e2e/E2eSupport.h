@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ZelPluginHost.h"
+#include "../common/ScreenGrab.h"
 
 /*  The editor end to end: the built VST3 module loaded by the headless host,
     its editor embedded in a real window on the X server, driven by real
@@ -32,8 +33,7 @@ namespace e2e
     // Runs xdotool with the arguments (real XTest input); true when it worked.
     bool xdotool (const juce::StringArray& args);
 
-    // What the X server shows in a screen rectangle.
-    juce::Image grabScreen (juce::Rectangle<int> area);
+    using zeltest::grabScreen;
     bool savePng (const juce::Image& image, const juce::File& file);
 
     // Feeds the plug-in a steady sine on its own thread, as a host's audio

@@ -1,4 +1,5 @@
 #include "HttpPoster.h"
+#include "UpdateReply.h"
 
 namespace
 {
@@ -284,35 +285,6 @@ void HttpPoster::setLatestVersionText (const juce::String& text)
     s.latestVersionText = text;
 }
 
-bool HttpPoster::jsonDepthWithin (const juce::String& text, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
-
 void HttpPoster::performRequest (HttpRequest& request, HttpResponse& out, TransferSlot* slot)
 {
     auto target = request.url.getChildURL (request.subPath);
@@ -359,7 +331,7 @@ void HttpPoster::performRequest (HttpRequest& request, HttpResponse& out, Transf
                 const auto n = stream.read (buffer, (int) sizeof (buffer));
                 if (n <= 0)
                     break;
-                if (body.getDataSize() + (size_t) n > (size_t) REPLY_MAX_BYTES)
+                if (body.getDataSize() + (size_t) n > (size_t) zel::UPDATE_REPLY_MAX_BYTES)
                 {
                     tooLong = true;
                     break;
@@ -378,10 +350,7 @@ void HttpPoster::performRequest (HttpRequest& request, HttpResponse& out, Transf
             else
             {
                 request.response.text = body.toString();
-                if (! jsonDepthWithin (request.response.text, REPLY_MAX_JSON_DEPTH))
-                    request.response.result = juce::Result::fail ("HTTP reply nested too deeply");
-                else
-                    request.response.result = juce::JSON::parse (request.response.text, request.response.json);
+                request.response.result = zel::parseUpdateReply (body.getData(), body.getDataSize(), request.response.json);
             }
         }
     }

@@ -13,7 +13,7 @@
     Every transfer has an overall deadline below the stop wait, and a poster
     that is being stopped cancels its running transfer, so stopping never
     has to kill the thread. Replies are untrusted: the body is capped and
-    deeply nested JSON is refused before parsing.
+    parsed by a reader whose nesting and numbers are bounded.
 */
 struct HttpResponse
 {
@@ -48,8 +48,6 @@ public:
     static constexpr int postBodyMaxDecimals = 20;          // decimal places of numbers in a body
     static constexpr int POSTER_TRANSFER_DEADLINE_MS = 4000; // a whole transfer, well inside the stop wait
     static constexpr int POSTER_FINISH_GRACE_MS = 2000;     // what a stopping poster still lets finish
-    static constexpr int REPLY_MAX_BYTES = 16 * 1024;       // longest reply body read
-    static constexpr int REPLY_MAX_JSON_DEPTH = 16;         // deepest nesting of arrays and objects parsed
 
     HttpPoster();
     virtual ~HttpPoster();
@@ -84,9 +82,6 @@ public:
     // Performs one request on the calling thread (no queue, no delivery),
     // ending it at the transfer deadline or when slot is cancelled.
     static void performRequest (HttpRequest& request, HttpResponse& out, TransferSlot* slot = nullptr);
-
-    // True when text nests arrays and objects no deeper than maxDepth.
-    static bool jsonDepthWithin (const juce::String& text, int maxDepth);
 
 private:
     friend class HttpPosterThread;

@@ -1,6 +1,7 @@
 #include "Tarvx_zelAudioProcessor.h"
 #include "Tarvx_zelAudioProcessorEditor.h"
 #include "FactoryPresets.h"
+#include "UpdateReply.h"
 #include <cmath>
 #include <cstdlib>
 
@@ -32,17 +33,6 @@ bool parseFiniteNumber (const juce::String& text, double& value)
     return end == utf8.c_str() + utf8.size() && std::isfinite (value);
 }
 
-bool isDottedVersion (const juce::String& text)
-{
-    // One to four numbers of at most five digits, joined by single dots.
-    const auto parts = juce::StringArray::fromTokens (text, ".", "");
-    if (parts.isEmpty() || parts.size() > 4)
-        return false;
-    for (auto& part : parts)
-        if (part.isEmpty() || part.length() > 5 || ! part.containsOnly ("0123456789"))
-            return false;
-    return true;
-}
 }
 
 //==============================================================================
@@ -495,24 +485,9 @@ void Tarvx_zelAudioProcessor::drainMonitoring()
 //==============================================================================
 std::optional<juce::String> Tarvx_zelAudioProcessor::versionFromReply (const HttpResponse& response)
 {
-    if (response.result.failed() || response.statusCode < 200 || response.statusCode > 299)
+    if (response.result.failed())
         return std::nullopt;
-
-    const auto* object = response.json.getDynamicObject();
-    if (object == nullptr || ! response.json.isObject())
-        return std::nullopt;
-
-    const auto& code = object->getProperty ("latestVersionInt");
-    if (! (code.isInt() || code.isInt64()))
-        return std::nullopt;
-    if ((juce::int64) code == (juce::int64) VERSION_CODE)
-        return std::nullopt;
-
-    const auto& version = object->getProperty ("latestVersion");
-    if (! version.isString() || ! isDottedVersion (version.toString()))
-        return std::nullopt;
-
-    return version.toString();
+    return zel::versionToOffer (response.statusCode, response.json, VERSION_CODE);
 }
 
 void Tarvx_zelAudioProcessor::handleResponse (const HttpResponse& response)

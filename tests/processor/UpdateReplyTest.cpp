@@ -1,0 +1,232 @@
+// Reading the update service's reply from its bytes, without a network: the
+// reply is untrusted, so bad JSON, deep nesting, numbers out of range and
+// text that is not UTF-8 must all come to nothing, the same in every locale.
+#include "UpdateReply.h"
+#include <gtest/gtest.h>
+#include <clocale>
+#include <locale>
+#include <string>
+
+namespace
+{
+constexpr int runningVersion = 65797;
+
+std::string nestedArrays (int depth)
+{
+    return std::string ((size_t) depth, '[') + "1" + std::string ((size_t) depth, ']');
+}
+
+std::string validWith (const std::string& extraMember)
+{
+    return "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\", \"x\": " + extraMember + "}";
+}
+
+std::string paddedTo (size_t size)
+{
+    const std::string head = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\", \"pad\": \"";
+    const std::string tail = "\"}";
+    return head + std::string (size - head.size() - tail.size(), 'x') + tail;
+}
+
+struct ReplyCase
+{
+    const char* name;
+    std::string body;
+    int status;
+    const char* offered;   // nullptr: the reply must change nothing
+};
+
+std::vector<ReplyCase> replyCases()
+{
+    const std::string valid = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
+    std::string quoteThenBrackets = "['\"', ";
+    quoteThenBrackets += std::string (8192 - quoteThenBrackets.size(), '[');
+
+    return {
+        { "another version", valid, 200, "1.1.6" },
+        { "this version", "{\"latestVersionInt\": 65797, \"latestVersion\": \"1.1.5\"}", 200, nullptr },
+        { "2xx other than 200", valid, 299, "1.1.6" },
+        { "1xx", valid, 199, nullptr },
+        { "3xx", valid, 300, nullptr },
+        { "4xx", valid, 404, nullptr },
+
+        // Nesting: a value may sit 16 deep, counting itself; the object is the first level.
+        { "nested 16 deep", validWith (nestedArrays (14)), 200, "1.1.6" },
+        { "nested 17 deep", validWith (nestedArrays (15)), 200, nullptr },
+        { "single quote then 8 KB of brackets", quoteThenBrackets, 200, nullptr },
+        { "100000 brackets", std::string (100000, '['), 200, nullptr },
+
+        // Numbers: bounded, and only what JSON allows.
+        { "fraction elsewhere", validWith ("1.5"), 200, "1.1.6" },
+        { "exponent elsewhere", validWith ("-2.5E+3"), 200, "1.1.6" },
+        { "exponent out of range", validWith ("1e999"), 200, nullptr },
+        { "fraction with an exponent out of range", validWith ("1.5e99999999999999999999"), 200, nullptr },
+        { "integer too long for any integer type", validWith (std::string (400, '9')), 200, nullptr },
+        { "code too long for 64 bits", "{\"latestVersionInt\": 123456789012345678901234567890, \"latestVersion\": \"1.1.6\"}", 200, nullptr },
+        { "code at the 64-bit limit", "{\"latestVersionInt\": 9223372036854775807, \"latestVersion\": \"1.1.6\"}", 200, "1.1.6" },
+        { "code with a fraction", "{\"latestVersionInt\": 65798.5, \"latestVersion\": \"1.1.6\"}", 200, nullptr },
+        { "code written as a whole fraction", "{\"latestVersionInt\": 65798.0, \"latestVersion\": \"1.1.6\"}", 200, nullptr },
+        { "code as text", "{\"latestVersionInt\": \"65798\", \"latestVersion\": \"1.1.6\"}", 200, nullptr },
+        { "leading zero", validWith ("01"), 200, nullptr },
+        { "bare minus", validWith ("-"), 200, nullptr },
+        { "point without digits", validWith ("1."), 200, nullptr },
+        { "exponent without digits", validWith ("1.5e"), 200, nullptr },
+
+        // Strict JSON only.
+        { "single-quoted strings", "{'latestVersionInt': 65798, 'latestVersion': '1.1.6'}", 200, nullptr },
+        { "comment", "{\"latestVersionInt\": 65798, /* x */ \"latestVersion\": \"1.1.6\"}", 200, nullptr },
+        { "trailing comma", "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\",}", 200, nullptr },
+        { "text after the value", valid + " x", 200, nullptr },
+        { "a second value", valid + valid, 200, nullptr },
+        { "key twice", "{\"latestVersionInt\": 65797, \"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}", 200, nullptr },
+        { "empty key", validWith ("{\"\": 1}"), 200, nullptr },
+        { "not JSON", "<html>update</html>", 200, nullptr },
+        { "empty body", "", 200, nullptr },
+        { "not an object", "[65798, \"1.1.6\"]", 200, nullptr },
+        { "byte order mark", "\xef\xbb\xbf" + valid, 200, "1.1.6" },
+        { "whitespace around", " \r\n\t" + valid + "\r\n", 200, "1.1.6" },
+
+        // Text.
+        { "invalid UTF-8 elsewhere", validWith ("\"\xff\""), 200, nullptr },
+        { "cut UTF-8 sequence elsewhere", validWith ("\"\xe2\x82\""), 200, nullptr },
+        { "UTF-8 elsewhere", validWith ("\"\xe2\x82\xac\""), 200, "1.1.6" },
+        { "NUL escape in the version", "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\\u0000<b>\"}", 200, nullptr },
+        { "escaped version", "{\"latestVersionInt\": 65798, \"latestVersion\": \"1\\u002e1.6\"}", 200, "1.1.6" },
+        { "version with markup", "{\"latestVersionInt\": 65798, \"latestVersion\": \"<b>1.1.6</b>\"}", 200, nullptr },
+        { "version missing", "{\"latestVersionInt\": 65798}", 200, nullptr },
+        { "code missing", "{\"latestVersion\": \"1.1.6\"}", 200, nullptr },
+
+        // Size.
+        { "body at the cap", paddedTo ((size_t) zel::UPDATE_REPLY_MAX_BYTES), 200, "1.1.6" },
+        { "body one byte over the cap", paddedTo ((size_t) zel::UPDATE_REPLY_MAX_BYTES + 1), 200, nullptr },
+    };
+}
+
+void expectEveryCase()
+{
+    for (const auto& c : replyCases())
+    {
+        SCOPED_TRACE (c.name);
+        const auto offered = zel::versionToOfferFromReply (c.body.data(), c.body.size(), c.status, runningVersion);
+        if (c.offered == nullptr)
+            EXPECT_FALSE (offered.has_value()) << offered.value_or ("");
+        else
+            EXPECT_EQ (offered.value_or ("<nothing>"), c.offered);
+    }
+}
+
+// Switches both the C library's and the C++ library's process-wide locale.
+class ScopedProcessLocale
+{
+public:
+    explicit ScopedProcessLocale (const char* name)
+        : previousC (std::setlocale (LC_ALL, nullptr)), previousCpp (std::locale())
+    {
+        try
+        {
+            std::locale::global (std::locale (name));   // sets the C locale too
+            active = true;
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+    }
+
+    ~ScopedProcessLocale()
+    {
+        std::locale::global (previousCpp);
+        std::setlocale (LC_ALL, previousC.c_str());
+    }
+
+    bool active = false;
+
+private:
+    std::string previousC;
+    std::locale previousCpp;
+};
+}
+
+TEST (UpdateReply, WhatEachReplyOffers)
+{
+    expectEveryCase();
+}
+
+TEST (UpdateReply, EveryLocaleReadsTheSame)
+{
+    const ScopedProcessLocale german ("de_DE.UTF-8");
+    ASSERT_TRUE (german.active) << "the de_DE.UTF-8 locale is missing; scripts/bootstrap generates it";
+    ASSERT_EQ (std::use_facet<std::numpunct<char>> (std::locale()).decimal_point(), ',');
+    ASSERT_STREQ (std::localeconv()->decimal_point, ",");
+
+    expectEveryCase();
+
+    const std::string numbers = "{\"a\": 1.5, \"b\": -2.5e3, \"c\": 65798, \"d\": 0.125E-2}";
+    juce::var json;
+    ASSERT_TRUE (zel::parseUpdateReply (numbers.data(), numbers.size(), json).wasOk());
+    EXPECT_EQ ((double) json["a"], 1.5);
+    EXPECT_EQ ((double) json["b"], -2500.0);
+    EXPECT_TRUE (json["c"].isInt());
+    EXPECT_EQ ((int) json["c"], 65798);
+    EXPECT_EQ ((double) json["d"], 0.00125);
+}
+
+TEST (UpdateReply, TheDeepestRepliesFitInAOneMegabyteThreadStack)
+{
+    // Windows gives a host's threads 1 MB by default; a parser that recursed
+    // once per bracket would overflow it well inside the size cap.
+    const auto cap = (size_t) zel::UPDATE_REPLY_MAX_BYTES;
+    std::string quoteThenBrackets = "['\"', ";
+    quoteThenBrackets += std::string (cap - quoteThenBrackets.size(), '[');
+    std::string objects;
+    while (objects.size() + 5 <= cap)
+        objects += "{\"a\":";
+
+    struct SmallStackReader : juce::Thread
+    {
+        SmallStackReader() : juce::Thread ("Small stack", 1024 * 1024) {}
+        void run() override
+        {
+            for (const auto* body : bodies)
+                if (zel::versionToOfferFromReply (body->data(), body->size(), 200, runningVersion).has_value())
+                    ++offered;
+            finished = true;
+        }
+        std::vector<const std::string*> bodies;
+        std::atomic<int> offered { 0 };
+        std::atomic<bool> finished { false };
+    } reader;
+
+    const std::string brackets (cap, '[');
+    reader.bodies = { &quoteThenBrackets, &objects, &brackets };
+    ASSERT_TRUE (reader.startThread());
+    ASSERT_TRUE (reader.waitForThreadToExit (10000));
+    EXPECT_TRUE (reader.finished.load());
+    EXPECT_EQ (reader.offered.load(), 0);
+}
+
+TEST (UpdateReply, ParsedValuesKeepTheirTypes)
+{
+    const std::string body = "{\"i\": -7, \"big\": 4294967296, \"f\": 0.5, \"t\": true, \"n\": null, "
+                             "\"s\": \"\xe2\x82\xac\", \"e\": \"\", \"a\": [1, \"x\"], \"o\": {\"k\": false}}";
+    juce::var json;
+    const auto result = zel::parseUpdateReply (body.data(), body.size(), json);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_TRUE (json["i"].isInt());
+    EXPECT_EQ ((int) json["i"], -7);
+    EXPECT_TRUE (json["big"].isInt64());
+    EXPECT_EQ ((juce::int64) json["big"], (juce::int64) 4294967296LL);
+    EXPECT_TRUE (json["f"].isDouble());
+    EXPECT_TRUE (json["t"].isBool());
+    EXPECT_TRUE (json["n"].isVoid());
+    EXPECT_EQ (json["s"].toString(), juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")));
+    EXPECT_TRUE (json["e"].isString());
+    ASSERT_TRUE (json["a"].isArray());
+    EXPECT_EQ (json["a"].size(), 2);
+    EXPECT_EQ (json["a"][1].toString(), "x");
+    EXPECT_FALSE ((bool) json["o"]["k"]);
+
+    juce::var untouched (42);
+    const std::string bad = "{\"a\": [}";
+    EXPECT_TRUE (zel::parseUpdateReply (bad.data(), bad.size(), untouched).failed());
+    EXPECT_TRUE (untouched.isVoid());
+}

@@ -45,6 +45,10 @@ int32_t fft_bit_reverse(int32_t index, int32_t size)
 {
     if (size < 2)
         return 0;
+    // Above 2^30 the index needs 31 bits, and finding them would shift a
+    // 32-bit one by 32.
+    if (size > FFT_BIT_REVERSE_MAX_SIZE)
+        return DSP_ERR_INVALID;
     int32_t bits = fft_log2(size);
     uint32_t in = static_cast<uint32_t>(index);
     uint32_t out = 0;
@@ -60,8 +64,9 @@ bool fft_size_valid(int32_t size)
 
 int32_t fft_log2(int32_t size)
 {
+    // Unsigned and capped at 31 so no size makes the shift overflow.
     int32_t bits = 0;
-    while ((int32_t{1} << bits) < size)
+    while (bits < 31 && (uint32_t{1} << bits) < static_cast<uint32_t>(size))
         ++bits;
     return bits;
 }

@@ -18,6 +18,18 @@ bool omega_valid(double omega)
     return omega >= IIR_OMEGA_MIN && omega <= IIR_OMEGA_MAX;
 }
 
+// An order near INT32_MAX would overflow the section count (order + 1) / 2
+// and ask for an array no allocator can give.
+bool order_valid(int32_t order)
+{
+    return order >= 1 && order <= IIR_MAX_ORDER;
+}
+
+bool even_order_valid(int32_t order)
+{
+    return order_valid(order) && order % 2 == 0;
+}
+
 // Six steps of the section's recursion from the unit input `which` (0..5 the
 // samples x0..x5, 6 = s1, 7 = s2): fills Y (y0..y3) and V (y4, y5, s1', s2').
 void impulse_vectors(const iir_section& s, int which, double* y_out, double* v_out)
@@ -254,7 +266,7 @@ int32_t iir_get_sections(iir_filter* f, double* b, double* a, int32_t* count)
         return DSP_ERR_NULL;
     if (*count < 0)
         return DSP_ERR_INVALID;
-    if (*count < 3 * f->count)
+    if (*count < 3 * static_cast<int64_t>(f->count))
         return DSP_ERR_TOO_SMALL;
     for (int32_t i = 0; i < f->count; ++i) {
         const iir_section& s = f->sections[i];
@@ -288,7 +300,7 @@ int32_t iir_get_polynomial(iir_filter* f, double* num, double* den, int32_t* deg
                 num[j] *= s.b0;
             continue;
         }
-        if (d + grow > capacity) {
+        if (static_cast<int64_t>(d) + grow > capacity) {
             *degree = d;
             return DSP_ERR_TOO_SMALL;
         }
@@ -345,7 +357,7 @@ int32_t butterworth(iir_filter* f, int32_t order, double omega, bool highpass)
 {
     if (f == nullptr)
         return DSP_ERR_NULL;
-    if (order <= 0 || !omega_valid(omega))
+    if (!order_valid(order) || !omega_valid(omega))
         return DSP_ERR_INVALID;
     double t = tan(omega / 2.0);
     int32_t result = iir_reserve(f, f->count + (order + 1) / 2);
@@ -385,7 +397,7 @@ int32_t iir_add_linkwitz_riley_lowpass(iir_filter* f, int32_t order, double omeg
 {
     if (f == nullptr)
         return DSP_ERR_NULL;
-    if (order <= 0 || order % 2 != 0)
+    if (!even_order_valid(order))
         return DSP_ERR_INVALID;
     int32_t result = butterworth(f, order / 2, omega, false);
     if (result != 0)
@@ -397,7 +409,7 @@ int32_t iir_add_linkwitz_riley_highpass(iir_filter* f, int32_t order, double ome
 {
     if (f == nullptr)
         return DSP_ERR_NULL;
-    if (order <= 0 || order % 2 != 0)
+    if (!even_order_valid(order))
         return DSP_ERR_INVALID;
     int32_t result = butterworth(f, order / 2, omega, true);
     if (result == 0)
@@ -420,7 +432,7 @@ int32_t iir_add_allpass(iir_filter* f, int32_t order, double omega)
 {
     if (f == nullptr)
         return DSP_ERR_NULL;
-    if (order <= 0 || order % 2 != 0 || !omega_valid(omega))
+    if (!even_order_valid(order) || !omega_valid(omega))
         return DSP_ERR_INVALID;
     int32_t m = order / 2;
     double t = tan(omega / 2.0);

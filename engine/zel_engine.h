@@ -250,6 +250,7 @@ compressor* compressor_create(const alloc_hooks* hooks);
 #define IIR_RESPONSE_OMEGA_LIMIT 10.0         // |omega| accepted by get_response, rad/sample
 #define IIR_BLOCK_FRAMES 6                    // samples per vector step
 #define IIR_BLOCK_COEFFS 56                   // floats of precomputed block coefficients
+#define IIR_MAX_ORDER 1024                    // highest order a designer accepts (DSP_ERR_INVALID above)
 
 // (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2); first-order when b2 = a2 = 0.
 struct iir_section {
@@ -277,12 +278,14 @@ struct iir_filter_ops {
     int32_t (*get_sections)(iir_filter* f, double* b, double* a, int32_t* count);
     // Response at z^-1 = e^(+j omega): re = Re H, im = -Im H.
     int32_t (*get_response)(iir_filter* f, double omega, double* re, double* im);
+    // Orders 1 to IIR_MAX_ORDER.
     int32_t (*add_butterworth_lowpass)(iir_filter* f, int32_t order, double omega);
     int32_t (*add_butterworth_highpass)(iir_filter* f, int32_t order, double omega);
-    // Even orders only: two Butterworth filters of order/2.
+    // Even orders up to IIR_MAX_ORDER only: two Butterworth filters of order/2.
     int32_t (*add_linkwitz_riley_lowpass)(iir_filter* f, int32_t order, double omega);
     int32_t (*add_linkwitz_riley_highpass)(iir_filter* f, int32_t order, double omega);
-    // Even orders only: the all-pass with the phase of an LR pair of that order.
+    // Even orders up to IIR_MAX_ORDER only: the all-pass with the phase of an
+    // LR pair of that order.
     int32_t (*add_allpass)(iir_filter* f, int32_t order, double omega);
 };
 
@@ -439,6 +442,7 @@ engine* engine_create();
 #define FFT_MAX_SIZE 1048576   // 2^20 points
 #define FFT_NUM_SLOTS 5        // backend slots of a context
 #define FFT_BACKEND_SLOT 2     // the slot both backends install into
+#define FFT_BIT_REVERSE_MAX_SIZE 1073741824  // 2^30: largest size fft_bit_reverse takes
 
 struct fft_setup {
     int32_t kind;  // FFT_KIND_COMPLEX or nonzero for real
@@ -499,7 +503,8 @@ void fft_context_destroy(fft_context* ctx);
 int32_t fft_install_simd(fft_context* ctx);
 // Installs the scalar backend into FFT_BACKEND_SLOT unless the slot is taken.
 int32_t fft_install_scalar(fft_context* ctx);
-// `index` with its log2(size) low bits reversed; 0 when size < 2.
+// `index` with its log2(size) low bits reversed; 0 when size < 2;
+// DSP_ERR_INVALID when size exceeds FFT_BIT_REVERSE_MAX_SIZE.
 int32_t fft_bit_reverse(int32_t index, int32_t size);
 void* fft_default_alloc(void* user, uint64_t size);
 void fft_default_free(void* user, void* pointer);

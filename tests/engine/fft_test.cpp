@@ -192,6 +192,28 @@ INSTANTIATE_TEST_SUITE_P(Backends, fft_fixture, ::testing::Values(SCALAR, VECTOR
                              return std::string(i.param == SCALAR ? "Scalar" : "Vector");
                          });
 
+// Index bit reversal up to the largest size whose bit count fits an int32
+// shift; anything above is refused instead of shifting by 32.
+TEST(FftBitReverse, SizesUpToTwoToTheThirty)
+{
+    struct point {
+        int32_t index, size, expected;
+    };
+    const point cases[] = {
+        {1, 8, 4},
+        {6, 8, 3},
+        {5, 1, 0},
+        {5, 0, 0},
+        {3, 5, 6},  // a size that is no power of two uses ceil(log2) bits
+        {1, FFT_BIT_REVERSE_MAX_SIZE, 1 << 29},
+        {(1 << 30) - 2, FFT_BIT_REVERSE_MAX_SIZE, (1 << 29) - 1},
+        {1, FFT_BIT_REVERSE_MAX_SIZE + 1, DSP_ERR_INVALID},
+        {1, INT32_MAX, DSP_ERR_INVALID},
+    };
+    for (const point& c : cases)
+        EXPECT_EQ(fft_bit_reverse(c.index, c.size), c.expected) << c.index << " of " << c.size;
+}
+
 TEST(FftContext, SlotsAndInstallOrder)
 {
     fft_context* ctx = fft_context_create();

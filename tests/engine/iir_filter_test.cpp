@@ -327,6 +327,40 @@ TEST_F(filter_fixture, ArgumentErrors)
     f->ops.destroy(nullptr);
 }
 
+// Every designer takes orders up to IIR_MAX_ORDER. Orders above, up to
+// INT32_MAX where (order + 1) / 2 overflows, are refused before anything is
+// reserved or added.
+TEST(IirDesign, OrdersAboveTheLimitAreRefused)
+{
+    struct designer {
+        const char* name;
+        int32_t (*add)(iir_filter*, int32_t, double);
+        int32_t sections_at_limit;
+    };
+    iir_filter* probe = iir_create(nullptr);
+    const designer designers[] = {
+        {"butterworth low-pass", probe->ops.add_butterworth_lowpass, IIR_MAX_ORDER / 2},
+        {"butterworth high-pass", probe->ops.add_butterworth_highpass, IIR_MAX_ORDER / 2},
+        {"linkwitz-riley low-pass", probe->ops.add_linkwitz_riley_lowpass, IIR_MAX_ORDER / 2},
+        {"linkwitz-riley high-pass", probe->ops.add_linkwitz_riley_highpass, IIR_MAX_ORDER / 2},
+        {"all-pass", probe->ops.add_allpass, IIR_MAX_ORDER / 4},
+    };
+    probe->ops.destroy(probe);
+    for (const designer& d : designers) {
+        for (int32_t order : {IIR_MAX_ORDER + 2, INT32_MAX - 1, INT32_MAX, INT32_MIN}) {
+            iir_filter* f = iir_create(nullptr);
+            ASSERT_EQ(d.add(f, order, 0.3), DSP_ERR_INVALID) << d.name << " order " << order;
+            EXPECT_EQ(f->count, 0) << d.name;
+            EXPECT_EQ(f->capacity, 0) << d.name << ": nothing reserved";
+            f->ops.destroy(f);
+        }
+        iir_filter* f = iir_create(nullptr);
+        EXPECT_EQ(d.add(f, IIR_MAX_ORDER, 0.3), 0) << d.name;
+        EXPECT_EQ(f->count, d.sections_at_limit) << d.name;
+        f->ops.destroy(f);
+    }
+}
+
 // Every allocation of a design fails once in turn: the error comes back,
 // nothing leaks and the filter stays usable.
 TEST(IirAllocation, FailureAtEveryAllocation)

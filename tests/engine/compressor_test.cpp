@@ -134,18 +134,28 @@ TEST_F(compressor_fixture, RampWithinACall)
         EXPECT_NEAR(std::fabs(left[static_cast<size_t>(k)]), std::pow(h, static_cast<float>(k)), 1e-5) << k;
 }
 
+// One level for all channels, whichever channel is loud: the quiet one is
+// turned down by the loud one, by the same factor (0 dB, 20 dB over the
+// threshold at ratio 10: -18 dB).
 TEST_F(compressor_fixture, LinkedDetection)
 {
     compressor_params p = base_params();
     p.threshold_db = -20;
     p.ratio = 10;
     ASSERT_EQ(c->ops.set_params(c, &p), 0);
-    for (int i = 0; i < 50; ++i)
-        run(64, 1.0f, 0.01f);
-    // The quiet right channel is turned down by the loud left one, equally.
-    for (int k = 0; k < 64; ++k)
-        EXPECT_NEAR(left[static_cast<size_t>(k)] / 1.0f, right[static_cast<size_t>(k)] / 0.01f, 1e-5);
-    EXPECT_LT(std::fabs(right[63]), 0.01f * 0.2f);
+    struct pair {
+        float left, right;
+    };
+    for (pair amplitude : {pair{1.0f, 0.01f}, pair{0.01f, 1.0f}}) {
+        ASSERT_EQ(c->ops.reset(c), 0);
+        for (int i = 0; i < 50; ++i)
+            run(64, amplitude.left, amplitude.right);
+        for (int k = 0; k < 64; ++k)
+            EXPECT_NEAR(left[static_cast<size_t>(k)] / amplitude.left, right[static_cast<size_t>(k)] / amplitude.right,
+                        1e-5)
+                << "left " << amplitude.left << ", frame " << k;
+        EXPECT_NEAR(db(std::fabs(right[63]) / amplitude.right), -18.0, 0.01) << "left " << amplitude.left;
+    }
 }
 
 TEST_F(compressor_fixture, StaticGainFollowsAtOnce)

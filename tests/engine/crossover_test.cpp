@@ -143,6 +143,11 @@ TEST_F(splitter_fixture, OneBandCopiesTheInput)
         EXPECT_EQ(bands[0][k], in[static_cast<size_t>(k)]);
 }
 
+// Entries per band: every filter on a band's path holds one Linkwitz-Riley
+// section, plus one all-pass section where another stage's phase joins it.
+// Three bands: bands 0 and 1 pass the root's low-pass (with the all-pass of
+// crossover 1), bands 1 and 2 pass two stages. Exactly the entries needed is
+// enough room, one less is not.
 TEST_F(splitter_fixture, CoefficientCountsFollowTheTree)
 {
     struct shape {
@@ -154,14 +159,14 @@ TEST_F(splitter_fixture, CoefficientCountsFollowTheTree)
         crossover_params p = make_params(s.bands, 64, {0.01f, 0.1f, 1.0f});
         ASSERT_EQ(x->ops.set_params(x, &p), 0);
         for (int32_t band = 0; band < s.bands; ++band) {
-            int32_t count = 16;
-            ASSERT_EQ(x->ops.get_coefficients(x, band, b, a, &count), 0);
-            // Three bands: bands 0 and 1 pass one stage, band 2 two; the
-            // lowest band's root filter carries the other stage's all-pass.
-            if (s.bands != 3)
-                EXPECT_EQ(count, s.entries) << s.bands << " bands, band " << band;
-            else
-                EXPECT_TRUE(count == 6 || count == 3) << band;
+            int32_t count = s.entries;
+            ASSERT_EQ(x->ops.get_coefficients(x, band, b, a, &count), 0) << s.bands << " bands, band " << band;
+            EXPECT_EQ(count, s.entries) << s.bands << " bands, band " << band;
+            if (s.entries > 0) {
+                count = s.entries - 1;
+                EXPECT_EQ(x->ops.get_coefficients(x, band, b, a, &count), DSP_ERR_TOO_SMALL)
+                    << s.bands << " bands, band " << band;
+            }
         }
     }
     // Four bands: root (6 entries) then a leaf (3): capacity 8 fails after
@@ -223,13 +228,55 @@ TEST_F(splitter_fixture, RelinkAndRewireKeepFilterState)
     EXPECT_EQ(x->stages[1].lowpass->sections, sections);
     EXPECT_EQ(x->stages[1].lowpass->sections[0].s1, state);
 
-    p.omega[1] = 0.12f;  // rewire in place: states stay
+    // Rewired in place: the root's Linkwitz-Riley section moves from the
+    // old crossover (a1 = -2p, p = (1 - t) / (1 + t), t = tan(w / 2)) to the
+    // new one, and its state stays.
+    auto a1_at = [](float w) {
+        double t = std::tan(static_cast<double>(w) / 2);
+        return -2 * (1 - t) / (1 + t);
+    };
+    EXPECT_NEAR(x->stages[1].lowpass->sections[0].a1, a1_at(0.1f), 1e-12);
+    p.omega[1] = 0.12f;
     ASSERT_EQ(x->ops.set_params(x, &p), 0);
     EXPECT_EQ(x->stages[1].lowpass->sections[0].s1, state);
-    EXPECT_NE(x->stages[1].lowpass->sections[0].a1, -2 * (1 - std::tan(0.05)) / (1 + std::tan(0.05)));
+    EXPECT_NEAR(x->stages[1].lowpass->sections[0].a1, a1_at(0.12f), 1e-12);
 
     p.omega[5] = 99.0f;  // beyond num_bands - 1: ignored
     EXPECT_EQ(x->ops.set_params(x, &p), 0);
+}
+
+// reset zeroes both filters of every stage in use, for every tree shape:
+// afterwards the splitter splits exactly like a fresh one.
+TEST(CrossoverReset, SplitsLikeAFreshSplitter)
+{
+    const float omegas[8] = {0.9f, 0.02f, 2.0f, 0.3f, 0.0005f, 1.4f, 0.1f, 2.9f};
+    for (int32_t n = 2; n <= CROSSOVER_MAX_BANDS; ++n) {
+        crossover_params p = make_params(n, 64, {});
+        std::copy(omegas, omegas + 8, p.omega);
+        crossover* used = crossover_create(nullptr);
+        crossover* fresh = crossover_create(nullptr);
+        ASSERT_EQ(used->ops.set_params(used, &p), 0);
+        ASSERT_EQ(fresh->ops.set_params(fresh, &p), 0);
+        float** bands = nullptr;
+        std::vector<float> loud = sine(64 * 20, 0.37, 0.9);
+        for (size_t at = 0; at < loud.size(); at += 64)
+            ASSERT_EQ(used->ops.process(used, loud.data() + at, 64, &bands), 0);
+        ASSERT_EQ(used->ops.reset(used), 0);
+
+        std::vector<float> impulse(64, 0.0f);
+        impulse[0] = 1.0f;
+        float** fresh_bands = nullptr;
+        for (int call = 0; call < 4; ++call) {
+            ASSERT_EQ(used->ops.process(used, impulse.data(), 64, &bands), 0);
+            ASSERT_EQ(fresh->ops.process(fresh, impulse.data(), 64, &fresh_bands), 0);
+            for (int32_t band = 0; band < n; ++band)
+                ASSERT_TRUE(std::equal(bands[band], bands[band] + 64, fresh_bands[band]))
+                    << n << " bands, band " << band << ", call " << call;
+            impulse[0] = 0.0f;
+        }
+        used->ops.destroy(used);
+        fresh->ops.destroy(fresh);
+    }
 }
 
 TEST_F(splitter_fixture, ArgumentErrorsLeaveTheSplitterWorking)

@@ -32,22 +32,74 @@ engine_params default_params()
     return p;
 }
 
+// Processes `channels` (all the same length) in host blocks of `block`,
+// from frame `from` on.
+void run_engine(engine* e, std::vector<std::vector<float>>& channels, int32_t block, size_t from = 0)
+{
+    size_t total = channels[0].size();
+    for (size_t at = from; at < total; at += static_cast<size_t>(block)) {
+        int32_t n = static_cast<int32_t>(std::min(total - at, static_cast<size_t>(block)));
+        for (size_t c = 0; c < channels.size(); ++c)
+            ASSERT_EQ(e->ops.set_channel_buffer(e, static_cast<int32_t>(c), channels[c].data() + at), 0);
+        ASSERT_EQ(e->ops.process(e, n), 0);
+    }
+}
+
+// Uniform noise in [-amplitude, amplitude), the same for the same seed.
+std::vector<float> noise(size_t n, uint32_t seed, float amplitude)
+{
+    std::vector<float> v(n);
+    for (size_t k = 0; k < n; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        v[k] = amplitude * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return v;
+}
+
+// Every band's filter sections in `tree` equal those of a fresh splitter set
+// to the crossovers `p` asks for (2 pi f / rate in single precision): the
+// filters themselves, not only the stored settings, are where `p` says.
+::testing::AssertionResult tree_matches(crossover* tree, const engine_params& p)
+{
+    crossover* ref = crossover_create(nullptr);
+    crossover_params xp = {};
+    xp.num_bands = p.num_bands;
+    xp.block_size = ENGINE_BLOCK_SIZE;
+    for (int32_t i = 0; i < p.num_bands - 1; ++i)
+        xp.omega[i] = p.crossover_hz[i] * 6.2831855f / static_cast<float>(p.sample_rate);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    if (ref->ops.set_params(ref, &xp) != 0)
+        result = ::testing::AssertionFailure() << "the reference splitter refused the crossovers";
+    for (int32_t band = 0; band < p.num_bands && result; ++band) {
+        double b[32], a[32], rb[32], ra[32];
+        int32_t n = 32, rn = 32;
+        if (tree->ops.get_coefficients(tree, band, b, a, &n) != 0
+            || ref->ops.get_coefficients(ref, band, rb, ra, &rn) != 0) {
+            result = ::testing::AssertionFailure() << "band " << band << ": no coefficients";
+            break;
+        }
+        if (n != rn) {
+            result = ::testing::AssertionFailure() << "band " << band << ": " << n << " entries, want " << rn;
+            break;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (b[i] != rb[i] || a[i] != ra[i]) {
+                result = ::testing::AssertionFailure() << "band " << band << " entry " << i << ": b " << b[i] << " a "
+                                                       << a[i] << ", want b " << rb[i] << " a " << ra[i];
+                break;
+            }
+        }
+    }
+    ref->ops.destroy(ref);
+    return result;
+}
+
 struct engine_fixture : ::testing::Test {
     engine* e = engine_create();
     engine_params p = default_params();
     ~engine_fixture() override { e->ops.destroy(e); }
 
-    // Processes `channels` (all the same length) in host blocks of `block`.
-    void run(std::vector<std::vector<float>>& channels, int32_t block)
-    {
-        size_t total = channels[0].size();
-        for (size_t at = 0; at < total; at += static_cast<size_t>(block)) {
-            int32_t n = static_cast<int32_t>(std::min(total - at, static_cast<size_t>(block)));
-            for (size_t c = 0; c < channels.size(); ++c)
-                ASSERT_EQ(e->ops.set_channel_buffer(e, static_cast<int32_t>(c), channels[c].data() + at), 0);
-            ASSERT_EQ(e->ops.process(e, n), 0);
-        }
-    }
+    void run(std::vector<std::vector<float>>& channels, int32_t block) { run_engine(e, channels, block); }
 
     const engine_monitoring_packet* packet(int32_t* size = nullptr)
     {
@@ -232,16 +284,26 @@ TEST_F(engine_fixture, ResultsDoNotDependOnHostBlockSize)
     EXPECT_NEAR(db(std::fabs(results[1][0][8000]) / 0.01), -22.5 * std::exp(-1600.0 / 960), 0.05);
 }
 
-TEST_F(engine_fixture, StereoDetectionIsLinked)
+// One level for both channels, whichever channel is loud: 20 dB over the
+// threshold at ratio 10 turns both down by 18 dB.
+TEST(EngineDetection, StereoDetectionIsLinked)
 {
+    engine_params p = default_params();
     p.num_bands = 1;
     p.bands[0].threshold_db = -20;
     p.bands[0].ratio = 10;
-    ASSERT_EQ(e->ops.set_params(e, &p), 0);
-    std::vector<std::vector<float>> ch = {alternating(6400, 1.0f), alternating(6400, 0.001f)};
-    run(ch, 64);
-    EXPECT_NEAR(db(std::fabs(ch[0].back())), db(std::fabs(ch[1].back()) / 0.001), 1e-4);
-    EXPECT_LT(db(std::fabs(ch[1].back()) / 0.001), -15.0);
+    for (size_t loud : {0u, 1u}) {
+        engine* e = engine_create();
+        ASSERT_EQ(e->ops.set_params(e, &p), 0);
+        const float amplitude[2] = {loud == 0 ? 1.0f : 0.001f, loud == 1 ? 1.0f : 0.001f};
+        std::vector<std::vector<float>> ch = {alternating(6400, amplitude[0]), alternating(6400, amplitude[1])};
+        run_engine(e, ch, 64);
+        double gain0 = db(std::fabs(ch[0].back()) / amplitude[0]);
+        double gain1 = db(std::fabs(ch[1].back()) / amplitude[1]);
+        EXPECT_NEAR(gain0, gain1, 1e-4) << "loud channel " << loud;
+        EXPECT_NEAR(gain1, -18.0, 0.02) << "loud channel " << loud;
+        e->ops.destroy(e);
+    }
 }
 
 // Sine steady-state level through the full 4-band engine.
@@ -358,13 +420,12 @@ TEST_F(engine_fixture, RederivesOnlyWhatChanged)
     p.bands[0].threshold_db = -3;
     ASSERT_EQ(e->ops.set_params(e, &p), 0);
     EXPECT_EQ(e->compressors[1]->params.threshold_db, 99) << "another band's change";
-    float omega_before = e->trees[0]->params.omega[2];
     p.wet_percent = 80;
     p.crossover_hz[2] = 7000;
     ASSERT_EQ(e->ops.set_params(e, &p), 0);
     EXPECT_EQ(e->compressors[1]->params.threshold_db, 0) << "global change re-derives all";
-    EXPECT_NE(e->trees[0]->params.omega[2], omega_before) << "and the crossover moves in the same call";
-    EXPECT_NEAR(e->trees[1]->params.omega[2], 7000 * 6.2831855 / 48000, 1e-6);
+    EXPECT_TRUE(tree_matches(e->trees[0], p)) << "and the crossover moves in the same call";
+    EXPECT_TRUE(tree_matches(e->trees[1], p));
 
     // Band 3 changed while inactive is derived when the band count returns.
     p.num_bands = 2;
@@ -380,10 +441,11 @@ TEST_F(engine_fixture, RederivesOnlyWhatChanged)
     ASSERT_EQ(e->ops.set_params(e, &p), 0);
     p.crossover_hz[1] = 2000;
     ASSERT_EQ(e->ops.set_params(e, &p), 0);
-    EXPECT_NE(e->trees[1]->params.omega[1], e->trees[0]->params.omega[1]);
+    EXPECT_TRUE(tree_matches(e->trees[0], p));
+    EXPECT_FALSE(tree_matches(e->trees[1], p)) << "the idle tree keeps its filters";
     p.num_channels = 2;
     ASSERT_EQ(e->ops.set_params(e, &p), 0);
-    EXPECT_EQ(e->trees[1]->params.omega[1], e->trees[0]->params.omega[1]);
+    EXPECT_TRUE(tree_matches(e->trees[1], p));
     EXPECT_EQ(e->compressors[0]->params.num_channels, 2);
     EXPECT_EQ(e->num_trees, 2);
 
@@ -399,6 +461,209 @@ TEST_F(engine_fixture, RederivesOnlyWhatChanged)
     p.sidechain_mode = ENGINE_SIDECHAIN_PER_BAND;
     ASSERT_EQ(e->ops.set_params(e, &p), 0);
     EXPECT_EQ(e->compressors[2]->params.external_level_db, -17.0f);
+}
+
+// A setting changed alone takes effect. One band, so only its compressor
+// acts, and an input of constant magnitude, so the gain is out / in: after
+// the change it follows the curve and timing of the new value, and without
+// the change it keeps following the old one.
+TEST(EngineSettings, EachChangeAloneTakesEffect)
+{
+    struct change {
+        const char* name;
+        void (*base)(engine_params&);
+        void (*apply)(engine_params&);
+        float before, after;  // input magnitude before and after the change
+        size_t at;            // frame after the change where the gain is read
+        double unchanged_db, changed_db;
+    };
+    const change changes[] = {
+        // A 0 dB input 20 dB over the threshold: -10 dB at ratio 2, -17.5 dB at 8.
+        {"ratio", [](engine_params& q) { q.bands[0].threshold_db = -20; },
+         [](engine_params& q) { q.bands[0].ratio = 8; }, 1.0f, 1.0f, 4096, -10.0, -17.5},
+        // The external level alone drives the detector: on the threshold it
+        // leaves the gain alone, 20 dB over it at ratio 4 gives -15 dB.
+        {"global side-chain level",
+         [](engine_params& q) {
+             q.bands[0].threshold_db = -20;
+             q.bands[0].ratio = 4;
+             q.sidechain_mode = ENGINE_SIDECHAIN_SINGLE;
+             q.sidechain_level_db = -20;
+         },
+         [](engine_params& q) { q.sidechain_level_db = 0; }, 0.5f, 0.5f, 4096, 0.0, -15.0},
+        // From rest, a 0 dB input 30 dB over at ratio 4 attacks towards
+        // -22.5 dB with a 5 ms time constant: 240 frames at 48 kHz, 480 at
+        // 96 kHz. The gain gap shrinks by exp(-frames / tau).
+        {"sample rate",
+         [](engine_params& q) {
+             q.bands[0].threshold_db = -30;
+             q.bands[0].ratio = 4;
+         },
+         [](engine_params& q) { q.sample_rate = 96000; }, 0.001f, 1.0f, 640,
+         -22.5 * (1 - std::exp(-640.0 / 240)), -22.5 * (1 - std::exp(-640.0 / 480))},
+    };
+    const size_t before = 9600, after = 4800;
+    for (const change& c : changes) {
+        for (bool changed : {false, true}) {
+            engine* e = engine_create();
+            engine_params p = default_params();
+            p.num_bands = 1;
+            c.base(p);
+            ASSERT_EQ(e->ops.set_params(e, &p), 0) << c.name;
+            std::vector<std::vector<float>> warm = {alternating(before, c.before), alternating(before, c.before)};
+            run_engine(e, warm, 64);
+            if (changed) {
+                c.apply(p);
+                ASSERT_EQ(e->ops.set_params(e, &p), 0) << c.name;
+            }
+            std::vector<std::vector<float>> ch = {alternating(after, c.after), alternating(after, c.after)};
+            run_engine(e, ch, 64);
+            EXPECT_NEAR(db(std::fabs(ch[0][c.at]) / c.after), changed ? c.changed_db : c.unchanged_db, 0.02)
+                << c.name << (changed ? " changed" : " unchanged");
+            e->ops.destroy(e);
+        }
+    }
+}
+
+// Magnitude of band 3 of four at angular frequency w: the Linkwitz-Riley
+// high-passes of crossovers 1 and 2 on its path (the all-pass of crossover 0
+// leaves the magnitude alone).
+double top_band_magnitude(const engine_params& p, double w)
+{
+    auto lr_high = [&](int i) {
+        double wc = 2 * PI * p.crossover_hz[i] / p.sample_rate;
+        double r2 = std::pow(std::tan(w / 2) / std::tan(wc / 2), 2);
+        return r2 / (1 + r2);
+    };
+    return lr_high(1) * lr_high(2);
+}
+
+// A crossover frequency changed alone moves the filters, and all of them move
+// with the sample rate, while the audio runs: with the top band soloed and no
+// effect, a steady sine reads the band's level for the crossovers in force,
+// and every band's filters equal those of a splitter set up that way.
+TEST(EngineCrossovers, ChangesMoveTheFilters)
+{
+    struct change {
+        const char* name;
+        void (*apply)(engine_params&);
+    };
+    const change changes[] = {
+        {"crossover 2 of the root stage", [](engine_params& q) { q.crossover_hz[1] = 3000; }},
+        {"crossover 3 of a leaf stage", [](engine_params& q) { q.crossover_hz[2] = 7000; }},
+        {"sample rate", [](engine_params& q) { q.sample_rate = 96000; }},
+    };
+    const double w = 2 * PI * 6000 / 48000;
+    const size_t half = 24000;
+    for (const change& c : changes) {
+        engine* e = engine_create();
+        engine_params p = default_params();
+        p.wet_percent = 0;
+        p.bands[3].solo = 1;
+        ASSERT_EQ(e->ops.set_params(e, &p), 0);
+        std::vector<std::vector<float>> ch(2, sine(static_cast<int>(2 * half), w, 0.1));
+        std::vector<std::vector<float>> first = {std::vector<float>(ch[0].begin(), ch[0].begin() + half),
+                                                 std::vector<float>(ch[1].begin(), ch[1].begin() + half)};
+        run_engine(e, first, 64);
+        EXPECT_NEAR(db(sine_amplitude(first[0], half / 2) / 0.1), db(top_band_magnitude(p, w)), 0.05) << c.name;
+
+        engine_params moved = p;
+        c.apply(moved);
+        ASSERT_GT(std::fabs(db(top_band_magnitude(moved, w)) - db(top_band_magnitude(p, w))), 1.0) << c.name;
+        ASSERT_EQ(e->ops.set_params(e, &moved), 0) << c.name;
+        run_engine(e, ch, 64, half);
+        std::vector<float> second(ch[0].begin() + half, ch[0].end());
+        EXPECT_NEAR(db(sine_amplitude(second, half / 2) / 0.1), db(top_band_magnitude(moved, w)), 0.05) << c.name;
+        for (int32_t t = 0; t < 2; ++t)
+            EXPECT_TRUE(tree_matches(e->trees[t], moved)) << c.name << ", channel " << t;
+        e->ops.destroy(e);
+    }
+}
+
+// reset clears the filter states of every stage of both channels' trees and
+// puts every compressor back to its static gain: afterwards the engine
+// processes exactly like a fresh one.
+TEST(EngineReset, ProcessesLikeAFreshEngine)
+{
+    engine_params p = default_params();
+    p.input_gain_db = 3;
+    for (engine_band_params& b : p.bands) {
+        b.threshold_db = -30;
+        b.ratio = 4;
+        b.gain_db = 2;
+    }
+    engine* used = engine_create();
+    engine* fresh = engine_create();
+    for (engine* e : {used, fresh}) {
+        ASSERT_EQ(e->ops.set_params(e, &p), 0);
+        ASSERT_EQ(e->ops.reset(e), 0);
+    }
+    // Loud, different material on the two channels leaves state everywhere.
+    std::vector<std::vector<float>> loud = {noise(9600, 1, 0.8f), noise(9600, 2, 0.8f)};
+    run_engine(used, loud, 64);
+    ASSERT_EQ(used->ops.reset(used), 0);
+
+    std::vector<std::vector<float>> probe = {noise(4800, 3, 0.3f), sine(4800, 0.05, 0.5)};
+    probe[0][0] = 1.0f;
+    std::vector<std::vector<float>> expected = probe;
+    run_engine(used, probe, 64);
+    run_engine(fresh, expected, 64);
+    for (size_t c = 0; c < 2; ++c) {
+        size_t differ = 0;
+        for (size_t k = 0; k < probe[c].size(); ++k)
+            differ += probe[c][k] != expected[c][k] ? 1u : 0u;
+        EXPECT_EQ(differ, 0u) << "channel " << c << ": frames that differ from a fresh engine";
+    }
+    used->ops.destroy(used);
+    fresh->ops.destroy(fresh);
+}
+
+// The engine works in chunks of 64 frames, the last chunk of a call taking
+// the remainder (a call of 130 frames is 64, 64 and 2). A compressor sets its
+// target once per chunk from the chunk's peak, so one loud frame among quiet
+// ones shows its chunk: the gain starts falling at the chunk's second frame
+// and turns upwards at the first frame after it.
+TEST(EngineChunks, SixtyFourFramesThenTheRemainder)
+{
+    struct point {
+        int32_t block, loud, start, end;
+    };
+    const point cases[] = {
+        {512, 0, 0, 64},      {512, 63, 0, 64},    {512, 64, 64, 128},  {512, 100, 64, 128},
+        {512, 300, 256, 320}, {512, 511, 448, 512}, {130, 70, 64, 128},  {130, 128, 128, 130},
+        {130, 129, 128, 130}, {64, 40, 0, 64},      {65, 64, 64, 65},    {1, 0, 0, 1},
+    };
+    for (const point& c : cases) {
+        engine* e = engine_create();
+        engine_params p = default_params();
+        p.num_bands = 1;
+        p.num_channels = 1;
+        p.max_frames = c.block;
+        p.bands[0].threshold_db = -30;
+        p.bands[0].ratio = 4;
+        p.bands[0].attack_ms = 0.5f;
+        ASSERT_EQ(e->ops.set_params(e, &p), 0);
+        // The call holding the loud frame, then quiet calls for 128 frames or more.
+        int32_t calls = 1 + (128 + c.block - 1) / c.block;
+        std::vector<float> in = alternating(static_cast<size_t>(calls * c.block), 0.001f);
+        in[static_cast<size_t>(c.loud)] = 1.0f;
+        std::vector<float> out = in;
+        for (int32_t call = 0; call < calls; ++call) {
+            ASSERT_EQ(e->ops.set_channel_buffer(e, 0, out.data() + call * c.block), 0);
+            ASSERT_EQ(e->ops.process(e, c.block), 0);
+        }
+        size_t first_reduced = out.size(), lowest = 0;
+        for (size_t k = 0; k < out.size(); ++k) {
+            double gain = static_cast<double>(out[k]) / static_cast<double>(in[k]);
+            if (gain != 1.0 && first_reduced == out.size())
+                first_reduced = k;
+            if (gain < static_cast<double>(out[lowest]) / static_cast<double>(in[lowest]))
+                lowest = k;
+        }
+        EXPECT_EQ(first_reduced, static_cast<size_t>(c.start + 1)) << "block " << c.block << ", loud frame " << c.loud;
+        EXPECT_EQ(lowest, static_cast<size_t>(c.end)) << "block " << c.block << ", loud frame " << c.loud;
+        e->ops.destroy(e);
+    }
 }
 
 TEST_F(engine_fixture, ProcessArgumentErrors)
@@ -571,6 +836,51 @@ TEST_F(engine_fixture, NonFiniteOutputStaysDefined)
                 EXPECT_TRUE(std::isfinite(v));
     }
     EXPECT_EQ(e->error, 0);
+}
+
+// When the signal stops, the filter tails decay through the subnormal range,
+// where arithmetic costs many times more. The engine flushes them to zero: no
+// output sample and no monitoring value is ever subnormal, and the tail ends
+// in exact zeros.
+TEST_F(engine_fixture, DecayedTailsNeverGoSubnormal)
+{
+#ifndef __SSE2__
+    GTEST_SKIP() << "flush-to-zero is an SSE mode";
+#else
+    p.monitoring = 1;
+    p.capture_samples = 1;
+    for (engine_band_params& b : p.bands) {
+        b.threshold_db = -20;
+        b.ratio = 4;
+    }
+    ASSERT_EQ(e->ops.set_params(e, &p), 0);
+    const size_t loud = 24000, total = loud + 48000;
+    std::vector<std::vector<float>> ch = {noise(loud, 7, 0.5f), noise(loud, 8, 0.5f)};
+    for (std::vector<float>& v : ch)
+        v.resize(total, 0.0f);
+    size_t subnormal_samples = 0, subnormal_values = 0;
+    for (size_t at = 0; at < total; at += 64) {
+        for (int32_t c = 0; c < 2; ++c)
+            ASSERT_EQ(e->ops.set_channel_buffer(e, c, ch[static_cast<size_t>(c)].data() + at), 0);
+        ASSERT_EQ(e->ops.process(e, 64), 0);
+        const engine_monitoring_packet* pk = packet();
+        float values[11];
+        std::memcpy(values, pk->band_gain_db, sizeof(pk->band_gain_db));
+        std::memcpy(values + 4, pk->band_level_db, sizeof(pk->band_level_db));
+        values[8] = pk->input_level_db;
+        values[9] = pk->output_level_db;
+        values[10] = pk->sample_scale;
+        for (float v : values)
+            subnormal_values += std::fpclassify(v) == FP_SUBNORMAL ? 1u : 0u;
+    }
+    for (const std::vector<float>& v : ch)
+        for (float x : v)
+            subnormal_samples += std::fpclassify(x) == FP_SUBNORMAL ? 1u : 0u;
+    EXPECT_EQ(subnormal_samples, 0u);
+    EXPECT_EQ(subnormal_values, 0u);
+    for (const std::vector<float>& v : ch)
+        EXPECT_EQ(peak(v, total - 4800), 0.0) << "the last 100 ms are silent";
+#endif
 }
 
 TEST_F(engine_fixture, ProcessRestoresTheFloatingPointMode)

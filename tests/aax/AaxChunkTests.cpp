@@ -251,3 +251,45 @@ TEST (AaxChunkDataParser, LocatesRoundFromTheLastFind)
     EXPECT_EQ (parser.LocateItem (AAX_CString ("z")), -1);
     EXPECT_EQ (parser.LocateItem (AAX_CString ("c")), 2);
 }
+
+// A chunk read and written back by the same parser: what the reader kept is
+// written whole, or not at all, and never past the measured size.
+TEST (AaxChunkDataParser, WritesBackWhatItReadWithinTheMeasuredSize)
+{
+    struct Case { const char* what; std::vector<uint8_t> data; bool written; };
+
+    const Case cases[] = {
+        { "every kind it can write",
+          DataBuilder().name ("f_F").raw ({ 0x3F, 0, 0, 0 }).name ("l_L").raw ({ 0, 0, 0, 1 })
+              .name ("s_S").raw ({ 0x12, 0x34, 0, 0 }).name ("r_R").raw ({ 'h', 'i', 0 }).pad().name ("d_D").real (0.5).bytes,
+          true },
+        // The unknown entry has no value in the measure; the string's padding
+        // then hid the overflow from the writer's bounds check.
+        { "an unknown kind before a string",
+          DataBuilder().name ("x_A").name ("r_BB").raw ({ 0 }).pad().bytes, false },
+        { "an unknown kind last", DataBuilder().name ("d_D").real (0.5).name ("x_A").bytes, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto in = ChunkBuffer::withData (c.data);
+        AAX_CChunkDataParser parser;
+        ASSERT_TRUE (parser.ParseChunk (in.record())) << c.what;
+
+        const int32_t size = parser.MeasureChunkData();
+        ChunkBuffer out ((size_t) size);
+        const int32_t result = parser.GetChunkData (out.record());
+
+        for (size_t i = 56 + (size_t) size; i < out.bytes.size(); ++i)
+            ASSERT_EQ (out.bytes[i], 0xEE) << c.what << ": byte " << i - 56 << " written past the measured " << size;
+
+        if (! c.written)
+        {
+            EXPECT_EQ (result, kChunkDataWriteError) << c.what;
+            continue;
+        }
+
+        ASSERT_EQ (result, 0) << c.what;
+        EXPECT_EQ (out.data(), c.data) << c.what;
+    }
+}

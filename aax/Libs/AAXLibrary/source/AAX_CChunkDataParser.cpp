@@ -139,7 +139,10 @@ int32_t AAX_CChunkDataParser::GetChunkData (AAX_SPlugInChunk* record) const
 
             const int64_t identifierLength = item.identifier.TextLength();
 
-            if (position + 2 + identifierLength + 1 + valueLength > size)
+            // The value starts after the identifier's padding: an entry the
+            // measure does not cover whole (one of a kind only the reader
+            // knows) must not reach past the data through that padding.
+            if (round4 (position + 2 + identifierLength + 1) + valueLength > size)
                 throw std::out_of_range ("aborting: chunk data will overflow buffer");
 
             if (const char* tag = tagOf (item.kind))

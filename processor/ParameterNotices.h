@@ -30,14 +30,13 @@ public:
     template <typename Callback>
     void drain (Callback&& onChanged)
     {
-        for (auto index : sortedOrder)
+        for (auto index : zel::parameterIndicesById())
             if (flags[(size_t) index].exchange (false, std::memory_order_acq_rel))
                 onChanged (juce::String (zel::parameterTable()[(size_t) index].id));
     }
 
 private:
     std::array<std::atomic<bool>, zel::NUM_PARAMETERS> flags {};
-    std::array<int, zel::NUM_PARAMETERS> sortedOrder {};
     std::atomic<bool> wakeUp { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterNotices)

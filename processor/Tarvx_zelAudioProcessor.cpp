@@ -1,9 +1,10 @@
 #include "Tarvx_zelAudioProcessor.h"
 #include "Tarvx_zelAudioProcessorEditor.h"
 #include "FactoryPresets.h"
+#include "NumberText.h"
+#include "SavedStateReader.h"
 #include "UpdateReply.h"
 #include <cmath>
-#include <cstdlib>
 
 #ifndef ZEL_UPDATE_URL
  #define ZEL_UPDATE_URL "http://update.tarvexa.invalid:8080/pluginInit"
@@ -15,24 +16,9 @@ namespace
 constexpr int INPUT_GAIN = 28, OUTPUT_GAIN = 29, NUM_BANDS_INDEX = 30, WET_MIX = 31, CROSSOVER_1 = 32;
 enum BandSuffix { THRESHOLD, RATIO, GAIN, ATTACK, RELEASE, SOLO, BYPASS };
 
-constexpr size_t STATE_HEADER_BYTES = 9;       // version byte, "VC2!", 32-bit length
-
 bool validBand (int band) noexcept { return juce::isPositiveAndBelow (band, zel::NUM_BANDS); }
 
 int bandIndex (int band, int suffix) noexcept { return band * zel::PARAMS_PER_BAND + suffix; }
-
-// A saved value is used only when the whole text is one finite number.
-bool parseFiniteNumber (const juce::String& text, double& value)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return false;
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    value = std::strtod (utf8.c_str(), &end);
-    return end == utf8.c_str() + utf8.size() && std::isfinite (value);
-}
-
 }
 
 //==============================================================================
@@ -41,7 +27,7 @@ Tarvx_zelAudioProcessor::Tarvx_zelAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       actionBroadcaster(),
-      valueTreeState (*this, nullptr, "PARAMETERS", zel::buildParameterLayout())
+      valueTreeState (*this, nullptr, STATE_TYPE, zel::buildParameterLayout())
 {
     const auto& table = zel::parameterTable();
     for (int i = 0; i < zel::NUM_PARAMETERS; ++i)
@@ -280,7 +266,19 @@ void Tarvx_zelAudioProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void Tarvx_zelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = valueTreeState.copyState();
+    auto state = valueTreeState.copyState();
+
+    // JUCE would write a number property through an ostream that follows the
+    // C++ global locale ("2.000,5" under de_DE): the copy holds texts instead.
+    for (auto child : state)
+    {
+        for (int i = 0; i < child.getNumProperties(); ++i)
+        {
+            const auto name = child.getPropertyName (i);
+            if (const auto& value = child.getProperty (name); value.isDouble())
+                child.setProperty (name, zel::formatSavedNumber ((double) value), nullptr);
+        }
+    }
     const auto xml = state.createXml();
 
     // JUCE's writer starts its own block at offset 0; writing it straight into
@@ -296,45 +294,67 @@ void Tarvx_zelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void Tarvx_zelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // Outside bytes never reach a general XML parser: the reader accepts
+    // only the form getStateInformation writes.
+    const auto saved = zel::readSavedState (data, sizeInBytes);
+    if (! saved.has_value())
         return;
 
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    const auto size = (size_t) sizeInBytes;
-    if (bytes[0] != STATE_FORMAT_VERSION || size - 1 <= 8)
-        return;
-    if (std::memcmp (bytes + 1, "VC2!", 4) != 0)
-        return;
+    auto restored = restoredState (*saved);
+    if (restored.isValid())
+        valueTreeState.replaceState (restored);
+}
 
-    const auto declared = (int32_t) juce::ByteOrder::littleEndianInt (bytes + 5);
-    if (declared <= 0)
-        return;
-    const auto length = juce::jmin ((size_t) declared, size - STATE_HEADER_BYTES);
+juce::ValueTree Tarvx_zelAudioProcessor::restoredState (const std::vector<zel::SavedParameter>& saved) const
+{
+    static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+    auto textOf = [] (std::string_view bytes) { return juce::String::fromUTF8 (bytes.data(), (int) bytes.size()); };
 
-    // JUCE's XML parser decodes as it goes and reads past the end of a text
-    // that stops inside a multi-byte sequence: only valid UTF-8 is parsed.
-    const auto* utf8 = reinterpret_cast<const char*> (bytes + STATE_HEADER_BYTES);
-    const auto textBytes = (int) ::strnlen (utf8, length);
-    if (! juce::CharPointer_UTF8::isValidString (utf8, textBytes))
-        return;
-    const auto text = juce::String::fromUTF8 (utf8, textBytes);
-    const auto xml = juce::parseXML (text);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
-        return;
-
-    // A value that is not one finite number would reach the engine as NaN
-    // or as a silent 0: keep the parameter's current value instead.
-    for (auto* child : xml->getChildIterator())
+    // Every parameter gets a value in the new tree, so that the next save is
+    // complete: the saved one when it reads as a plain number, else the
+    // current one, which is also what the tree state keeps for a parameter
+    // the blob does not name. The type is this class's constant, never read
+    // from the tree another restore may be replacing.
+    juce::ValueTree tree (STATE_TYPE);
+    std::array<bool, zel::NUM_PARAMETERS> named {};
+    for (const auto& entry : saved)
     {
-        const auto index = zel::parameterIndex (child->getStringAttribute ("id"));
+        juce::ValueTree child (paramType);
+        const auto id = textOf (entry.id);
+        child.setProperty (idKey, id, nullptr);
+
+        const auto index = zel::parameterIndex (id);
         if (index < 0)
-            continue;
-        double value = 0.0;
-        if (! parseFiniteNumber (child->getStringAttribute ("value"), value))
-            child->setAttribute ("value", (double) getValue (index));
+        {
+            // Unknown to this version: kept as the tree state keeps it.
+            if (entry.value.has_value())
+                child.setProperty (valueKey, textOf (*entry.value), nullptr);
+        }
+        else
+        {
+            if (named[(size_t) index])
+                return {};   // which of two values would win is anybody's guess
+            named[(size_t) index] = true;
+
+            const auto& spec = zel::parameterTable()[(size_t) index];
+            const auto number = entry.value.has_value() ? zel::parsePlainDecimal (*entry.value) : std::nullopt;
+            const auto value = number.has_value() ? juce::jlimit ((double) spec.minimum, (double) spec.maximum, *number)
+                                                  : (double) getValue (index);
+            child.setProperty (valueKey, value, nullptr);
+        }
+        tree.appendChild (child, nullptr);
     }
 
-    valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    for (const auto index : zel::parameterIndicesById())
+    {
+        if (named[(size_t) index])
+            continue;
+        juce::ValueTree child (paramType);
+        child.setProperty (idKey, zel::parameterTable()[(size_t) index].id, nullptr);
+        child.setProperty (valueKey, (double) getValue (index), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+    return tree;
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "MonitoringSnapshot.h"
 #include "ParameterNotices.h"
 #include "HttpPoster.h"
+#include "SavedStateReader.h"
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     static constexpr unsigned MONITORING_FIFO_BYTES = 131072;
     static constexpr int MONITORING_TIMER_MS = 10;
     static constexpr juce::uint8 STATE_FORMAT_VERSION = 1;
+    static constexpr const char* STATE_TYPE = "PARAMETERS";   // the tree state's type and the saved root
     static constexpr int VERSION_CODE = 65797;   // 1.1.5 as major * 65536 + minor * 256 + patch
     static constexpr int DEFAULT_MAX_FRAMES = 1024;
 
@@ -143,6 +145,7 @@ private:
     void announce (const juce::String& message);
     void refreshEngineParams (int numChannels) noexcept;
     engine_params snapshotSettings();
+    juce::ValueTree restoredState (const std::vector<zel::SavedParameter>& saved) const;
     void postStartupCheck();
 
     std::unique_ptr<juce::ActionBroadcaster> actionBroadcaster;

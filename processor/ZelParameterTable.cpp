@@ -1,4 +1,8 @@
 #include "ZelParameterTable.h"
+#include "NumberText.h"
+#include <algorithm>
+#include <cstring>
+#include <numeric>
 
 namespace zel
 {
@@ -63,13 +67,25 @@ const TableStorage& storage()
     return table;
 }
 
+constexpr float FLOAT_STEP = 0.01f;          // every float parameter snaps to this grid
+constexpr int FLOAT_TEXT_DECIMALS = 2;       // digits after the point in its text
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& spec)
 {
     const juce::ParameterID id { spec.id, 0 };
     switch (spec.kind)
     {
         case ParamKind::floating:
-            return std::make_unique<juce::AudioParameterFloat> (id, spec.name, spec.minimum, spec.maximum, spec.defaultValue);
+        {
+            // JUCE's own text, "-38.00", written the same in every locale.
+            auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float value, int length)
+            {
+                const auto text = formatFixed (value, FLOAT_TEXT_DECIMALS);
+                return length > 0 ? text.substring (0, length) : text;
+            });
+            return std::make_unique<juce::AudioParameterFloat> (id, spec.name, juce::NormalisableRange<float> (spec.minimum, spec.maximum, FLOAT_STEP),
+                                                                spec.defaultValue, attributes);
+        }
         case ParamKind::integer:
             return std::make_unique<juce::AudioParameterInt> (id, spec.name, (int) spec.minimum, (int) spec.maximum, (int) spec.defaultValue);
         case ParamKind::boolean:
@@ -91,6 +107,20 @@ int parameterIndex (const juce::String& id)
         if (id == table[(size_t) i].id)
             return i;
     return -1;
+}
+
+const std::array<int, NUM_PARAMETERS>& parameterIndicesById()
+{
+    static const auto order = []
+    {
+        std::array<int, NUM_PARAMETERS> indices {};
+        std::iota (indices.begin(), indices.end(), 0);
+        const auto& table = parameterTable();
+        std::sort (indices.begin(), indices.end(),
+                   [&table] (int a, int b) { return std::strcmp (table[(size_t) a].id, table[(size_t) b].id) < 0; });
+        return indices;
+    }();
+    return order;
 }
 
 juce::String bandParameterId (int band, const char* suffix)

@@ -36,6 +36,10 @@ const std::array<ParamSpec, NUM_PARAMETERS>& parameterTable();
 // Host index of an ID, or -1 for an ID that names no parameter.
 int parameterIndex (const juce::String& id);
 
+// Host indices in ascending order of their IDs' character codes (the order
+// of a sorted set of the ID texts, and of the tree state's own children).
+const std::array<int, NUM_PARAMETERS>& parameterIndicesById();
+
 juce::String bandParameterId (int band, const char* suffix);  // band counts from 0
 juce::String crossoverParameterId (int index);                // index counts from 0
 

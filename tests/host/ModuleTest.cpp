@@ -3,6 +3,7 @@
 #include "ZelPluginHost.h"
 #include "LocalHttpServer.h"
 #include "../common/StateBlob.h"
+#include "../common/HangWatchdog.h"
 #include "zel_engine.h"
 #include <gtest/gtest.h>
 #include <set>
@@ -75,6 +76,14 @@ const char* const DEFAULT_STATE_XML =
     "<PARAM id=\"WetMix\" value=\"100.0\"/></PARAMETERS>";
 
 juce::MemoryBlock blobFor (const juce::String& xml) { return zeltest::stateBlobWithBytes (xml.toStdString()); }
+
+juce::String nested (int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<PARAM id=\"InputGain\" value=\"1\">";
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
 
 juce::MemoryBlock pluginPart (const juce::MemoryBlock& componentState)
 {
@@ -285,11 +294,20 @@ TEST_F (ModuleFixture, CorruptBlobsAreIgnoredWithNothingChanged)
         { "truncated XML", juce::MemoryBlock (good.getData(), good.getSize() - 40) },
         { "other root", blobFor (xml.replace ("PARAMETERS", "PRESET")) },
         { "NaN values", blobFor (xml.replace ("value=\"", "value=\"nan")) },
+        // JUCE's XML parser never returns from the first two and overflows
+        // its stack on the third: none of them may reach it.
+        { "processing instruction before text", blobFor (xml.replace ("<PARAMETERS>", "<PARAMETERS><?" "?>x")) },
+        { "DTD entity next to bare ampersands", blobFor (xml.replace ("?> <PARAMETERS>", "?><!DOCTYPE PARAMETERS [<!ENTITY e \"ee;&e;\">]><PARAMETERS>")
+                                                            .replace ("value=\"0.0\"", "value=\"&e;&&\"")) },
+        { "300,000 nested elements", blobFor (xml.replace ("<PARAMETERS>", "<PARAMETERS>" + nested (300000))) },
     };
     for (const auto& [name, blob] : cases)
     {
         SCOPED_TRACE (name);
-        host.setComponentState (blob);
+        {
+            const zeltest::HangWatchdog watchdog (std::string ("Restoring \"") + name + "\"");
+            host.setComponentState (blob);
+        }
         EXPECT_EQ (host.getParameterValues(), before);
         EXPECT_EQ (pluginPart (host.getComponentState()), good);
     }

@@ -2,52 +2,10 @@
 #include "Tarvx_zelAudioProcessor.h"
 #include "FactoryPresets.h"
 #include "ProcessorTestSupport.h"
-#include "../common/StateBlob.h"
+#include "SavedStateSupport.h"
 #include <gtest/gtest.h>
 
-namespace
-{
-juce::MemoryBlock saveState (Tarvx_zelAudioProcessor& p)
-{
-    juce::MemoryBlock block ("stale", 5);   // earlier contents must go
-    p.getStateInformation (block);
-    return block;
-}
-
-juce::String xmlTextOf (const juce::MemoryBlock& blob)
-{
-    const auto* bytes = static_cast<const char*> (blob.getData());
-    const auto n = juce::ByteOrder::littleEndianInt (bytes + 5);
-    return juce::String::fromUTF8 (bytes + 9, (int) n);
-}
-
-juce::MemoryBlock blobWithBytes (const std::string& utf8) { return zeltest::stateBlobWithBytes (utf8); }
-
-juce::MemoryBlock blobWithXml (const juce::String& xml) { return blobWithBytes (xml.toStdString()); }
-
-juce::Array<float> allValues (Tarvx_zelAudioProcessor& p)
-{
-    juce::Array<float> values;
-    for (auto* parameter : p.getParameters())
-        values.add (parameter->getValue());
-    return values;
-}
-
-void setNonDefaults (Tarvx_zelAudioProcessor& p)
-{
-    p.setInputGain (-3.5f);
-    p.setOutputGain (6.25f);
-    p.setNumBands (3);
-    p.setWetMix (62.0f);
-    p.setCrossover (0, 150.0f);
-    p.setCrossover (2, 12345.67f);
-    p.setBandThreshold (1, -40.5f);
-    p.setBandRatio (3, 7.5f);
-    p.setBandAttack (0, 1.5f);
-    p.setBandSolo (2, true);
-    p.setBandBypass (0, true);
-}
-}
+using namespace zeltest;
 
 TEST (SavedState, BlobIsVersionByteThenJuceCompactXml)
 {

@@ -1,0 +1,136 @@
+#include "NumberText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zel
+{
+namespace
+{
+bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+
+// The C locale's printf form of value ("%.*f" or "%.*e"), from to_chars,
+// which never looks at a locale.
+std::string printed (double value, std::chars_format format, int precision)
+{
+    char buffer[400];   // a fixed double needs at most 309 digits before the point
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, format, precision);
+    jassert (result.ec == std::errc());
+    return std::string (buffer, result.ec == std::errc() ? result.ptr : buffer);
+}
+
+// Trailing zeros after the point go, but one digit stays after it.
+std::string withoutTrailingZeros (std::string digits)
+{
+    const auto point = digits.find ('.');
+    if (point == std::string::npos)
+        return digits;
+    auto end = digits.size();
+    while (end > point + 2 && digits[end - 1] == '0')
+        --end;
+    digits.resize (end);
+    return digits;
+}
+
+// "1.500000000000000e+06" -> "1.5e6", "2.000000000000000e-06" -> "2.0e-6",
+// "0.000000000000000e+00" -> "0.0".
+std::string shortScientific (const std::string& text)
+{
+    const auto e = text.find ('e');
+    auto mantissa = withoutTrailingZeros (text.substr (0, e));
+    if (e == std::string::npos)
+        return mantissa;
+
+    size_t i = e + 1;
+    std::string exponent;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        if (text[i++] == '-')
+            exponent = "-";
+    while (i < text.size() && text[i] == '0')
+        ++i;
+    if (i == text.size())
+        return mantissa;
+    return mantissa + "e" + exponent + text.substr (i);
+}
+
+int decimalPlacesFor (double magnitude) noexcept
+{
+    if (magnitude < 1.0)
+    {
+        if (magnitude >= 1.0e-1) return 16;
+        if (magnitude >= 1.0e-2) return 17;
+        if (magnitude >= 1.0e-3) return 18;
+        if (magnitude >= 1.0e-4) return 19;
+        return 20;
+    }
+    if (magnitude < 1.0e1) return 15;
+    if (magnitude < 1.0e2) return 14;
+    if (magnitude < 1.0e3) return 13;
+    if (magnitude < 1.0e4) return 12;
+    if (magnitude < 1.0e5) return 11;
+    return 10;
+}
+
+juce::String asString (const std::string& ascii) { return juce::String (ascii.data(), ascii.size()); }
+}
+
+std::optional<double> parsePlainDecimal (std::string_view text)
+{
+    size_t i = 0;
+    auto digits = [&]
+    {
+        const auto start = i;
+        while (i < text.size() && isDigit (text[i]))
+            ++i;
+        return i > start;
+    };
+
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (! digits())
+        return std::nullopt;
+    if (i < text.size() && text[i] == '.')
+    {
+        ++i;
+        if (! digits())
+            return std::nullopt;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (! digits())
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+
+    // from_chars takes no leading plus.
+    const auto* first = text.data() + (text[0] == '+' ? 1 : 0);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (first, text.data() + text.size(), value, std::chars_format::general);
+    if (error != std::errc() || end != text.data() + text.size() || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+juce::String formatFixed (double value, int decimalPlaces)
+{
+    jassert (decimalPlaces > 0);
+    return asString (printed (value, std::chars_format::fixed, decimalPlaces));
+}
+
+juce::String formatSavedNumber (double value)
+{
+    if (! std::isfinite (value))
+        return "0.0";
+
+    const auto magnitude = std::abs (value);
+    if (magnitude >= 1.0e6 || magnitude <= 1.0e-5)
+        return asString (shortScientific (printed (value, std::chars_format::scientific, 15)));
+    if ((double) (int) value == value)
+        return asString (printed (value, std::chars_format::fixed, 1));
+    return asString (withoutTrailingZeros (printed (value, std::chars_format::fixed, decimalPlacesFor (magnitude))));
+}
+}

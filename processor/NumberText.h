@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <optional>
+#include <string_view>
+
+/*  Numbers as text, the same in every locale.
+
+    The C library's number functions follow the process locale
+    (setlocale), and JUCE's String (double, places) formats through an
+    ostream that follows the C++ global locale (std::locale::global): under
+    de_DE 2000.5 becomes "2.000,5". Hosts and toolkits set either at
+    start-up, so every number the plug-in reads or writes as text goes
+    through here instead.
+*/
+namespace zel
+{
+// The value of a plain decimal number: an optional sign, digits, optionally
+// a point followed by digits, optionally an exponent (e or E, an optional
+// sign, digits). Anything else, including surrounding spaces, hexadecimal,
+// "inf", "nan" and values beyond the range of a double, gives nothing.
+std::optional<double> parsePlainDecimal (std::string_view text);
+
+// value with exactly decimalPlaces (1 or more) digits after the point, as
+// JUCE's String (value, decimalPlaces) writes it in the C locale.
+juce::String formatFixed (double value, int decimalPlaces);
+
+// value as JUCE's XML writer writes a number property in the C locale
+// ("30.0", "-3.5", "12345.669921875", "1.5e-6"), so saved states keep the
+// bytes they always had. Not a number gives "0.0".
+juce::String formatSavedNumber (double value);
+}

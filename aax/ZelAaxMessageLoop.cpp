@@ -19,7 +19,9 @@ namespace
     class AaxMessageThread final : public juce::Thread
     {
     public:
-        AaxMessageThread() : juce::Thread ("AAX message thread") {}
+        // At most 15 characters: Linux drops a longer thread name, and tools
+        // (and the lifecycle tests) then cannot tell this thread apart.
+        AaxMessageThread() : juce::Thread ("AAX messages") {}
 
         ~AaxMessageThread() override
         {

@@ -43,3 +43,13 @@ target_link_libraries(TarvexaZel
 target_include_directories(TarvexaZel INTERFACE
     $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
 
+
+# Only the three entry points leave the VST3 module: the version script makes
+# everything else local (the engine's functions, the embedded data, what the
+# C++ library's headers would export or bind as unique), so that a host that
+# unloads the module unmaps it.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND TARGET TarvexaZel_VST3)
+  target_link_options(TarvexaZel_VST3 PRIVATE
+      "-Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/ZelVst3.exports.map")
+  set_property(TARGET TarvexaZel_VST3 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/ZelVst3.exports.map")
+endif()

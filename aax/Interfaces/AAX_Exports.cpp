@@ -60,6 +60,10 @@ AAX_EXPORT ACFRESULT ACFCanUnloadNow (IACFUnknown*)
 
 AAX_EXPORT ACFRESULT ACFStartup (IACFUnknown* host)
 {
+    // A null host removes installed services: that is a shut-down.
+    if (host == nullptr && gInstalledHostServices != nullptr)
+        return ACFShutdown (nullptr);
+
     try
     {
        #if ZEL_AAX_MESSAGE_LOOP
@@ -75,8 +79,8 @@ AAX_EXPORT ACFRESULT ACFStartup (IACFUnknown* host)
 
 AAX_EXPORT ACFRESULT ACFShutdown (IACFUnknown*)
 {
-    AAX_RemoveHostServices();
-
+    // The message thread goes first: work still running on it may trace
+    // through the host services until it has stopped.
    #if ZEL_AAX_MESSAGE_LOOP
     try
     {
@@ -87,6 +91,7 @@ AAX_EXPORT ACFRESULT ACFShutdown (IACFUnknown*)
     }
    #endif
 
+    AAX_RemoveHostServices();
     return kACFNoError;
 }
 

@@ -109,13 +109,18 @@ foreach(_zel_deps JUCE_CURL_LINUX_DEPS JUCE_IMG_LINUX_DEPS)
   endif()
 endforeach()
 
-# A host resolves the module at load time: every symbol must be defined. The static
-# libraries inside keep their symbols to themselves.
+# A host resolves the module at load time: every symbol must be defined. Only the
+# seven entry points leave the module (the version script makes everything else
+# local, also what the static libraries inside and the C++ library's headers
+# would export or bind as unique), so that unloading unmaps it.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  target_link_options(TarvexaZel_AAX PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(TarvexaZel_AAX PRIVATE
+      -Wl,--no-undefined
+      -Wl,--exclude-libs,ALL
+      "-Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/cmake/exports.map")
+  set_property(TARGET TarvexaZel_AAX APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/exports.map")
 endif()
 
-# Only the seven entry points leave the module (they carry default visibility).
 set_target_properties(TarvexaZel_AAX PROPERTIES
     OUTPUT_NAME "Tarvexa Zel"
     PREFIX ""

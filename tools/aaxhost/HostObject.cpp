@@ -132,7 +132,12 @@ uint32_t Entity::release()
     if (--refs < 0)
         everReleasedBelowZero = true;
 
-    return static_cast<uint32_t> (refs);
+    const int left = refs;
+
+    if (onRelease)
+        onRelease (*this);
+
+    return static_cast<uint32_t> (left);
 }
 
 Facet* asFacet (const void* pointer)

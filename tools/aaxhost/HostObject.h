@@ -77,6 +77,7 @@ public:
     std::string kind;
     int refs = 0;
     bool everReleasedBelowZero = false;
+    std::function<void (Entity&)> onRelease;   // called after each release, with the new count
 
     // Payload the handlers fill; which members matter depends on the kind.
     std::map<int32_t, int32_t> properties;

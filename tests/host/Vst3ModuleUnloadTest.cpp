@@ -1,0 +1,176 @@
+// The VST3 module as a host that rescans or reloads meets it: the only
+// symbols it can bind to, and loading, using and unloading it twice in one
+// process, with the module unmapped in between. The module is driven through
+// the VST3 interfaces directly (JUCE's hosting keeps modules loaded).
+#include "SharedLibraryInspection.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace Steinberg
+{
+namespace Vst
+{
+    DEF_CLASS_IID (IComponent)
+    DEF_CLASS_IID (IAudioProcessor)
+    DEF_CLASS_IID (IEditController)
+}
+}
+
+using namespace Steinberg;
+
+namespace
+{
+const std::string kModulePath = ZEL_VST3_MODULE;
+
+using GetFactory = IPluginFactory* (PLUGIN_API*) ();
+using ModuleEntry = bool (*) (void*);
+using ModuleExit = bool (*) ();
+
+// One stereo block through the component's audio processor; true when it
+// came back processed: finite, and not silent for a loud input.
+bool processOneBlock (Vst::IComponent& component)
+{
+    void* iface = nullptr;
+
+    if (component.queryInterface (Vst::IAudioProcessor::iid, &iface) != kResultOk || iface == nullptr)
+        return false;
+
+    auto* processor = static_cast<Vst::IAudioProcessor*> (iface);
+    Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 48000.0 };
+    bool ok = processor->setBusArrangements (&stereo, 1, &stereo, 1) == kResultTrue
+           && processor->setupProcessing (setup) == kResultOk
+           && component.setActive (true) == kResultOk;
+    processor->setProcessing (true);
+
+    float left[512], right[512];
+    for (int n = 0; n < 512; ++n)
+        left[n] = right[n] = (n % 64) < 32 ? 0.9f : -0.9f;
+
+    float* channels[] = { left, right };
+    Vst::AudioBusBuffers bus {};
+    bus.numChannels = 2;
+    bus.channelBuffers32 = channels;
+
+    Vst::ProcessData data {};
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = 512;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &bus;
+    data.outputs = &bus;
+    ok = ok && processor->process (data) == kResultOk;
+
+    float loudest = 0.0f;
+    for (int n = 0; n < 512; ++n)
+    {
+        ok = ok && std::isfinite (left[n]) && std::isfinite (right[n]);
+        loudest = std::max (loudest, std::abs (left[n]));
+    }
+
+    processor->setProcessing (false);
+    component.setActive (false);
+    processor->release();
+    return ok && loudest > 0.01f;
+}
+
+// Loads the module, enters it, makes one processor component (which
+// processes a block) and one edit controller, and takes everything down again.
+void loadUseAndUnload()
+{
+    void* handle = dlopen (kModulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << dlerror();
+    EXPECT_TRUE (zeltest::isMapped (kModulePath));
+
+    auto enter = reinterpret_cast<ModuleEntry> (dlsym (handle, "ModuleEntry"));
+    auto leave = reinterpret_cast<ModuleExit> (dlsym (handle, "ModuleExit"));
+    auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+    ASSERT_TRUE (enter != nullptr && leave != nullptr && getFactory != nullptr);
+    ASSERT_TRUE (enter (handle));
+
+    {
+        IPluginFactory* factory = getFactory();
+        ASSERT_NE (factory, nullptr);
+
+        const char* componentID = nullptr;
+        const char* controllerID = nullptr;
+        PClassInfo classes[4];
+        const int32 count = factory->countClasses();
+        ASSERT_GE (count, 2);
+
+        for (int32 i = 0; i < count && i < 4; ++i)
+        {
+            ASSERT_EQ (factory->getClassInfo (i, &classes[i]), kResultOk);
+            EXPECT_STREQ (classes[i].name, "Tarvexa Zel");
+
+            if (std::strcmp (classes[i].category, kVstAudioEffectClass) == 0)
+                componentID = classes[i].cid;
+            else if (std::strcmp (classes[i].category, kVstComponentControllerClass) == 0)
+                controllerID = classes[i].cid;
+        }
+
+        ASSERT_TRUE (componentID != nullptr && controllerID != nullptr);
+
+        void* made = nullptr;
+        ASSERT_EQ (factory->createInstance (componentID, Vst::IComponent::iid, &made), kResultOk);
+        auto* component = static_cast<Vst::IComponent*> (made);
+        EXPECT_EQ (component->initialize (nullptr), kResultOk);
+        EXPECT_EQ (component->getBusCount (Vst::kAudio, Vst::kInput), 1);
+        EXPECT_EQ (component->getBusCount (Vst::kAudio, Vst::kOutput), 1);
+        EXPECT_TRUE (processOneBlock (*component));
+
+        made = nullptr;
+        ASSERT_EQ (factory->createInstance (controllerID, Vst::IEditController::iid, &made), kResultOk);
+        auto* controller = static_cast<Vst::IEditController*> (made);
+        EXPECT_EQ (controller->initialize (nullptr), kResultOk);
+
+        controller->terminate();
+        controller->release();
+        component->terminate();
+        component->release();
+        factory->release();
+    }
+
+    EXPECT_TRUE (leave());
+    EXPECT_EQ (dlclose (handle), 0);
+    EXPECT_FALSE (zeltest::isMapped (kModulePath)) << "the module stayed mapped after it was unloaded";
+}
+} // namespace
+
+TEST (Vst3ModuleUnload, ExportsOnlyItsThreeEntryPointsAndNoneAsUnique)
+{
+    std::set<std::string> exported;
+
+    for (const auto& symbol : zeltest::exportedSymbols (kModulePath))
+    {
+        exported.insert (symbol.name);
+        EXPECT_NE (symbol.binding, (unsigned) STB_GNU_UNIQUE) << symbol.name << " would keep the module loaded for good";
+    }
+
+    EXPECT_EQ (exported, (std::set<std::string> { "GetPluginFactory", "ModuleEntry", "ModuleExit" }));
+}
+
+TEST (Vst3ModuleUnload, UnmapsWhenUnloadedAndWorksAgainAfterTheNextLoad)
+{
+    ASSERT_FALSE (zeltest::isMapped (kModulePath));
+
+    for (int load = 0; load < 2; ++load)
+    {
+        SCOPED_TRACE ("load " + std::to_string (load));
+        loadUseAndUnload();
+    }
+}

@@ -22,6 +22,27 @@ AAX_Result AAX_EmitTrace (uint32_t priority, const char* format, ...) AAX_PRINTF
 
 void AAX_ReportAssertion (const char* sourcePath, int32_t line, const char* condition);
 
-// Reports a failed condition with this file and line; the caller goes on with its fallback.
-#define AAX_ASSERT(condition) \
-    do { if (! (condition)) AAX_ReportAssertion (__FILE__, (int32_t) __LINE__, #condition); } while (false)
+// An assertion report names its check by the check's place in the library's
+// published source layout (path from the library's root, line), the same in
+// every build: the build machine's own paths never reach a host's log.
+struct AAX_AssertionSite
+{
+    const char* sourcePath;
+    int32_t line;
+};
+
+namespace AAX_AssertionSites
+{
+    constexpr AAX_AssertionSite kIdentifierTooLong     { "Interfaces\\AAX_CParameter.h", 191 };
+    constexpr AAX_AssertionSite kZeroStepCount         { "Interfaces\\AAX_CParameter.h", 834 };
+    constexpr AAX_AssertionSite kTooManyExclusions     { "Libs\\AAXLibrary\\source\\AAX_CEffectParameters.cpp", 124 };
+    constexpr AAX_AssertionSite kChunkCompareMissing   { "Libs\\AAXLibrary\\source\\AAX_CEffectParameters.cpp", 679 };
+    constexpr AAX_AssertionSite kChunkBuildMissing     { "Libs\\AAXLibrary\\source\\AAX_CEffectParameters.cpp", 831 };
+    constexpr AAX_AssertionSite kProcPropertyUnread    { "Libs\\AAXLibrary\\source\\AAX_VComponentDescriptor.cpp", 86 };
+    constexpr AAX_AssertionSite kBufferLengthNotErased { "Libs\\AAXLibrary\\source\\AAX_VComponentDescriptor.cpp", 90 };
+}
+
+inline void AAX_ReportAssertion (const AAX_AssertionSite& site, const char* condition)
+{
+    AAX_ReportAssertion (site.sourcePath, site.line, condition);
+}

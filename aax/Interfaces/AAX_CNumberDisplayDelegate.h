@@ -2,9 +2,9 @@
 
 #include "AAX_IDisplayDelegate.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
-#include <string>
+#include <system_error>
 
 // Shows a value as a fixed-point number with three decimals and reads such
 // numbers back. The template arguments are kept for source compatibility.
@@ -52,10 +52,22 @@ public:
             return false;
         }
 
-        // strtod on a copy of the run alone, so that it cannot read on into
-        // hexadecimal, "inf" or "nan" forms that are no display texts.
-        const std::string run (start, length);
-        *out = (T) std::strtod (run.c_str(), nullptr);
+        // from_chars on the run alone: it reads the point as a point in every
+        // locale, as AppendNumber writes it, and cannot read on into
+        // hexadecimal, "inf" or "nan" forms that are no display texts. It
+        // takes no leading '+', which the run may have. A number beyond what
+        // a double holds is refused.
+        const char* first = *start == '+' ? start + 1 : start;
+        double number = 0.0;
+        const auto parsed = std::from_chars (first, start + length, number, std::chars_format::general);
+
+        if (parsed.ec != std::errc())
+        {
+            *out = T (0);
+            return false;
+        }
+
+        *out = (T) number;
         return true;
     }
 

@@ -39,7 +39,7 @@ public:
 
         if (length >= eParameterDefaultMaxIdentifierSize)
         {
-            AAX_ReportAssertion (__FILE__, __LINE__, "len < eParameterDefaultMaxIdentifierSize");
+            AAX_ReportAssertion (AAX_AssertionSites::kIdentifierTooLong, "len < eParameterDefaultMaxIdentifierSize");
             length = eParameterDefaultMaxIdentifierSize - 1;
         }
 
@@ -159,7 +159,7 @@ public:
     {
         if (steps == 0)
         {
-            AAX_ReportAssertion (__FILE__, __LINE__, "0 < numSteps");
+            AAX_ReportAssertion (AAX_AssertionSites::kZeroStepCount, "0 < numSteps");
             return;
         }
 

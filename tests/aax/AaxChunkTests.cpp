@@ -114,6 +114,31 @@ TEST (AaxControlsChunk, AnswersIndexIdAndSizeErrors)
     EXPECT_EQ (fx.SetChunk (kElck, nullptr), AAX_ERROR_NULL_ARGUMENT);
 }
 
+// The host sized its record from the last measure: a chunk that has grown
+// since is refused before a byte is written, and fits again after a new measure.
+TEST (AaxControlsChunk, FillRefusesAChunkWhoseSizeChangedSinceTheMeasure)
+{
+    TestEffect effect { { "WetMix", 0.5f } };
+    auto& fx = effect.iface();
+
+    uint32_t measured = 0;
+    ASSERT_EQ (fx.MeasureChunk (kElck, &measured), 0);
+    effect.roster().AppendParameter (new AAX_CParameter<float> ("Crossover1", AAX_CString ("Crossover 1"), 0.25f,
+                                                                AAX_CLinearTaperDelegate<float, 0>(),
+                                                                AAX_CNumberDisplayDelegate<float, 3>(), true));
+
+    ChunkBuffer buffer (measured + 256);   // room, so that an overrun would show as bytes, not as a crash
+    const auto untouched = buffer.bytes;
+    EXPECT_EQ (fx.FillChunk (kElck, buffer.record()), AAX_ERROR_INCORRECT_CHUNK_SIZE);
+    EXPECT_EQ (buffer.bytes, untouched);
+
+    uint32_t remeasured = 0;
+    ASSERT_EQ (fx.MeasureChunk (kElck, &remeasured), 0);
+    EXPECT_EQ (remeasured, measured + 24);
+    EXPECT_EQ (fx.FillChunk (kElck, buffer.record()), 0);
+    EXPECT_EQ ((uint32_t) buffer.record()->fSize, remeasured);
+}
+
 TEST (AaxControlsChunk, RestoresAndComparesWhatItWrote)
 {
     TestEffect source { { "Band1Threshold", 0.3f }, { "WetMix", 0.8f }, { "MasterBypassID", 1.0f } };

@@ -43,8 +43,20 @@ namespace
             return out;
         }
 
+        // Where each report says its check stands: the library's own source
+        // place, never a path of the machine that built it.
+        std::vector<std::string> sites() const
+        {
+            std::vector<std::string> out;
+            for (const auto& a : host.assertions)
+                out.push_back (a.file + ":" + std::to_string (a.line));
+            return out;
+        }
+
         aaxhost::Host host;
     };
+
+    const std::string kEffectSource = "Libs\\AAXLibrary\\source\\AAX_CEffectParameters.cpp";
 
     constexpr uint32_t kParameterCountPriority = 0x10000000u;
     constexpr AAX_CTypeID kElck = 0x656C636B;
@@ -58,8 +70,7 @@ TEST_F (Diagnostics, ParametersReportCutIdentifiersAndRefusedStepCounts)
     parameter.AssignStepCount (0);
 
     ASSERT_EQ (conditions(), (std::vector<std::string> { "len < eParameterDefaultMaxIdentifierSize", "0 < numSteps" }));
-    EXPECT_NE (host.assertions[0].file.find ("AAX_CParameter"), std::string::npos);
-    EXPECT_GT (host.assertions[0].line, 0);
+    EXPECT_EQ (sites(), (std::vector<std::string> { "Interfaces\\AAX_CParameter.h:191", "Interfaces\\AAX_CParameter.h:834" }));
 }
 
 TEST_F (Diagnostics, ChunkOperationsTraceAFailingCountAndPassItOn)
@@ -108,10 +119,9 @@ TEST_F (Diagnostics, MissingParametersAreReportedAndSkipped)
     EXPECT_EQ (effect.iface().CompareActiveChunk (record.record(), &equal), 0);
     EXPECT_TRUE (equal);
 
-    const auto reported = conditions();
-    ASSERT_FALSE (reported.empty());
-    for (const auto& condition : reported)
-        EXPECT_EQ (condition, "NULL != parameter");
+    // Building the chunk (measure, then fill) and comparing it each meet the missing one.
+    EXPECT_EQ (conditions(), std::vector<std::string> (3, "NULL != parameter"));
+    EXPECT_EQ (sites(), (std::vector<std::string> { kEffectSource + ":831", kEffectSource + ":831", kEffectSource + ":679" }));
 }
 
 TEST_F (Diagnostics, MoreExclusionsThanParametersAreReportedAtInitialize)
@@ -122,5 +132,6 @@ TEST_F (Diagnostics, MoreExclusionsThanParametersAreReportedAtInitialize)
 
     EXPECT_EQ (effect.iface().Initialize (nullptr), 0);
     EXPECT_EQ (conditions(), (std::vector<std::string> { "mNumChunkedParameters >= 0" }));
+    EXPECT_EQ (sites(), (std::vector<std::string> { kEffectSource + ":124" }));
     effect.iface().Uninitialize();
 }

@@ -116,13 +116,15 @@ TEST (AaxEffectParameters, AnswersParameterQueriesByIdentifierAndIndex)
 
 TEST (AaxEffectParameters, FitsNamesToTheLimit)
 {
-    TestEffect effect { { "Threshold\nThr", 0.0f }, { "Threshold", 0.0f } };
+    TestEffect effect { { "Threshold\nThr", 0.0f }, { "Threshold", 0.0f }, { "Thr\nThresh\nThreshold", 0.0f } };
 
     struct Case { const char* id; int32_t limit; const char* expected; };
     const Case cases[] = {
         { "Threshold\nThr", 4, "Thr" },
         { "Threshold\nThr", 20, "Threshold" },
         { "Threshold\nThr", 2, "Th" },     // no line fits: the start of the whole name
+        { "Thr\nThresh\nThreshold", 8, "Thresh" },   // the longest line that fits, not the first
+        { "Thr\nThresh\nThreshold", 40, "Threshold" },
         { "Threshold", 4, "Thre" },
         { "Threshold", 0, "" },
         { "Unknown", 5, "" },
@@ -189,6 +191,28 @@ TEST (AaxEffectParameters, CountsOnlyRealChangesButMarksPacketsEveryTime)
     EXPECT_EQ (effect.iface().ApplyParameterNormalized ("Nope", 1.0, AAX_eUpdateSource_Unspecified), AAX_ERROR_INVALID_PARAMETER_ID);
 }
 
+// Past the largest count the host still sees a count, one that goes on
+// changing: never a negative one, which it would take for no count at all.
+TEST (AaxEffectParameters, ChangeCountWrapsToZeroPastTheLargestCount)
+{
+    TestEffect effect { { "WetMix", 0.5f } };
+    effect.setChangeCount (INT32_MAX);
+
+    int32_t count = -5;
+    EXPECT_EQ (effect.iface().FetchChangeCount (&count), 0);
+    EXPECT_EQ (count, INT32_MAX);
+
+    const double values[] = { 0.25, 0.75 };
+
+    for (int32_t expected = 0; expected < 2; ++expected)
+    {
+        EXPECT_EQ (effect.iface().ApplyParameterNormalized ("WetMix", values[expected], AAX_eUpdateSource_Unspecified), 0);
+        count = -5;
+        EXPECT_EQ (effect.iface().FetchChangeCount (&count), 0);
+        EXPECT_EQ (count, expected);
+    }
+}
+
 TEST (AaxEffectParameters, KeepsValuesThatAreNotNumbersAwayFromParameters)
 {
     const double bad[] = { std::nan (""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
@@ -236,17 +260,59 @@ TEST (AaxEffectParameters, ConvertsTextBothWays)
     EXPECT_EQ (text (out), "0.500") << "the current text is not cut";
 }
 
-TEST (AaxEffectParameters, ChecksNotificationDataBeforeReadingIt)
+namespace
 {
-    TestEffect effect { { "PreviewID", 0.0f } };
-    auto& fx = effect.iface();
-    const int32_t on = 2;
+    // A preview parameter that takes the bool the preview notification
+    // writes (JUCE's float parameters refuse it) and records each one.
+    class PreviewParameter : public AAX_CParameter<float>
+    {
+    public:
+        explicit PreviewParameter (std::vector<bool>& written)
+            : AAX_CParameter<float> ("PreviewID", AAX_CString ("Preview"), 0.0f, AAX_CLinearTaperDelegate<float, 0>(),
+                                     AAX_CNumberDisplayDelegate<float, 3>(), true),
+              writes (written)
+        {
+        }
 
-    EXPECT_EQ (fx.AcceptNotification (kPreviewStateNotification, &on, sizeof on), 0);
-    EXPECT_EQ (effect.value ("PreviewID"), 0.0) << "a float parameter refuses the bool";
-    EXPECT_EQ (fx.AcceptNotification (kPreviewStateNotification, nullptr, 4), 0);
-    EXPECT_EQ (fx.AcceptNotification (kPreviewStateNotification, &on, 2), 0);
-    EXPECT_EQ (fx.AcceptNotification (0x41587473, nullptr, 0), 0);
+        bool WriteBool (bool value) override
+        {
+            writes.push_back (value);
+            return true;
+        }
+
+        std::vector<bool>& writes;
+    };
+}
+
+TEST (AaxEffectParameters, WritesThePreviewStateOnlyFromAWholeRecord)
+{
+    std::vector<bool> written;
+    TestEffect effect { { "WetMix", 0.5f } };
+    effect.roster().AppendParameter (new PreviewParameter (written));
+    auto& fx = effect.iface();
+
+    struct Case { const char* what; int32_t state; bool pass; uint32_t size; int32_t result; std::vector<bool> written; };
+    const Case cases[] = {
+        { "on", 2, true, 4, 0, { true } },
+        { "off", 0, true, 4, 0, { false } },
+        { "longer than its record", 1, true, 8, 0, { true } },
+        { "two bytes", 1, true, 2, AAX_ERROR_INVALID_ARGUMENT, {} },
+        { "no size", 1, true, 0, AAX_ERROR_INVALID_ARGUMENT, {} },
+        { "no data", 1, false, 4, AAX_ERROR_INVALID_ARGUMENT, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        written.clear();
+        const int32_t record[2] = { c.state, 0 };
+        EXPECT_EQ (fx.AcceptNotification (kPreviewStateNotification, c.pass ? record : nullptr, c.size), c.result) << c.what;
+        EXPECT_EQ (written, c.written) << c.what;
+    }
+
+    TestEffect withoutPreview { { "WetMix", 0.5f } };
+    const int32_t on = 1;
+    EXPECT_EQ (withoutPreview.iface().AcceptNotification (kPreviewStateNotification, &on, 4), 0);
+    EXPECT_EQ (withoutPreview.iface().AcceptNotification (0x41586F6E, nullptr, 0), 0) << "offline mode carries no data";
 }
 
 TEST (AaxEffectParameters, AnswersTheUnusedOperationsWithTheirFixedResults)

@@ -12,11 +12,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <thread>
 
 using namespace aaxhost;
@@ -27,6 +32,7 @@ constexpr uint32_t kControlsChunk = 0x656C636B;   // 'elck'
 constexpr uint32_t kJuceChunk = 0x6A756365;       // 'juce'
 constexpr int32_t kMalformedChunk = -20026;
 constexpr int32_t kInvalidArgument = -20043;
+constexpr int32_t kInvalidParameterID = -20001;
 
 std::vector<std::string> parameterIDs()
 {
@@ -258,6 +264,165 @@ TEST_F (AaxRuntime, ChangesGoThroughTheHostWithGesturesAndDeltas)
     EXPECT_EQ (fx.apply ("WetMix", 0.5), 0);
     fx.fx().FetchChangeCount (&after);
     EXPECT_GT (after, before);
+}
+
+// A decimal-comma locale in the host process changes nothing: the texts the
+// module writes are the texts it reads.
+TEST_F (AaxRuntime, ConvertsBetweenTextAndValueInADecimalCommaLocale)
+{
+    const std::string previous = std::setlocale (LC_ALL, nullptr);
+    ASSERT_NE (std::setlocale (LC_ALL, "de_DE.UTF-8"), nullptr) << "the test locale de_DE.UTF-8 is not installed";
+    Instance& fx = makeInstance();
+
+    for (const char* id : { "InputGain", "Crossover1", "WetMix", "Band2Ratio" })
+    {
+        for (double value : { 0.0, 0.25, 0.75, 1.0 })
+        {
+            const std::string text = fx.text (id, value);
+            EXPECT_EQ (text.find (','), std::string::npos) << id << " " << text;
+
+            double parsed = -1.0;
+            EXPECT_EQ (fx.parse (id, text, &parsed), 0) << id << " " << text;
+            EXPECT_EQ (fx.text (id, parsed), text) << id << " " << value;
+        }
+    }
+
+    double parsed = -1.0;
+    EXPECT_EQ (fx.parse ("WetMix", "75.0", &parsed), 0);
+    EXPECT_NEAR (parsed, 0.75, 1e-6);
+    std::setlocale (LC_ALL, previous.c_str());
+}
+
+// JUCE's overrides hash identifiers without testing them; a null identifier
+// is answered like any unknown one, in every slot that takes an identifier.
+TEST_F (AaxRuntime, NullIdentifiersAreUnknownInEverySlotThatTakesOne)
+{
+    Instance& instance = makeInstance();
+    EffectParameters& fx = instance.fx();
+    const std::vector<double> before = values (instance);
+
+    bool automatable = true;
+    int32_t number = 7;
+    double value = 7.0;
+    void* parameter = &number;
+    HostString text ("junk");
+    const HostString input ("0.5");
+
+    struct Slot { const char* name; int32_t result; int32_t expected; };
+    const Slot slots[] = {
+        { "FetchParameterAutomatable", fx.FetchParameterAutomatable (nullptr, &automatable), kInvalidParameterID },
+        { "FetchParameterStepCount", fx.FetchParameterStepCount (nullptr, &number), kInvalidParameterID },
+        { "FetchParameterDefault", fx.FetchParameterDefault (nullptr, &value), kInvalidParameterID },
+        { "AssignParameterDefault", fx.AssignParameterDefault (nullptr, 0.5), kInvalidParameterID },
+        { "FetchParameterKind", fx.FetchParameterKind (nullptr, &number), kInvalidParameterID },
+        { "FetchParameterOrientation", fx.FetchParameterOrientation (nullptr, &number), kInvalidParameterID },
+        { "LookupParameter", fx.LookupParameter (nullptr, &parameter), kInvalidParameterID },
+        { "ParseParameterText", fx.ParseParameterText (nullptr, &value, input), kInvalidParameterID },
+        { "FormatParameterValue", fx.FormatParameterValue (nullptr, 0.5, &text, 8), kInvalidParameterID },
+        { "FormatParameterCurrent", fx.FormatParameterCurrent (nullptr, &text, 8), kInvalidParameterID },
+        { "FetchParameterNormalized", fx.FetchParameterNormalized (nullptr, &value), kInvalidParameterID },
+        { "RequestParameterNormalized", fx.RequestParameterNormalized (nullptr, 0.5), kInvalidParameterID },
+        { "RequestParameterDelta", fx.RequestParameterDelta (nullptr, 0.1), kInvalidParameterID },
+        { "BeginParameterChange", fx.BeginParameterChange (nullptr), kInvalidParameterID },
+        { "EndParameterChange", fx.EndParameterChange (nullptr), kInvalidParameterID },
+        { "ApplyParameterNormalized", fx.ApplyParameterNormalized (nullptr, 0.5, 0), kInvalidParameterID },
+        { "ApplyParameterDelta", fx.ApplyParameterDelta (nullptr, 0.1, 0), kInvalidParameterID },
+        { "FindParameterPosition", fx.FindParameterPosition (nullptr, &number), kInvalidParameterID },
+    };
+
+    for (const auto& slot : slots)
+        EXPECT_EQ (slot.result, slot.expected) << slot.name;
+
+    EXPECT_FALSE (automatable);
+    EXPECT_EQ (number, -1) << "FindParameterPosition writes -1";
+    EXPECT_EQ (value, 7.0);
+    EXPECT_EQ (parameter, nullptr);
+
+    // The base names an unknown parameter with an empty name and success.
+    EXPECT_EQ (fx.FetchParameterName (nullptr, &text), 0);
+    EXPECT_EQ (text.str(), "");
+    text.ReplaceText ("junk");
+    EXPECT_EQ (fx.FetchParameterNameFitting (nullptr, &text, 8), 0);
+    EXPECT_EQ (text.str(), "");
+
+    EXPECT_EQ (values (instance), before);
+}
+
+// Notification data is checked against the size of the record JUCE's
+// processor or the base reads for its type, before either reads a byte: a
+// short record that ends right before an unreadable page is refused.
+TEST_F (AaxRuntime, NotificationsTooShortForTheirRecordAreRefusedBeforeAnyoneReadsThem)
+{
+    Instance& fx = makeInstance();
+
+    const long page = sysconf (_SC_PAGESIZE);
+    auto* pages = static_cast<uint8_t*> (mmap (nullptr, (size_t) page * 2, PROT_READ | PROT_WRITE,
+                                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE (pages, MAP_FAILED);
+    ASSERT_EQ (mprotect (pages + page, (size_t) page, PROT_NONE), 0);
+    uint8_t* const guard = pages + page;   // the first byte nobody may read
+
+    struct Type { const char* name; uint32_t type; uint32_t record; };
+    const Type types[] = {
+        { "transport state", 0x41587473, 8 },         // 'AXts': state, then recording, record-enabled, looping flags
+        { "processing state", 0x41587073, 4 },        // 'AXps': one 32-bit state
+        { "track name", 0x4158746E, sizeof (void*) }, // 'AXtn': the host's string object
+        { "preview state", 0x41535076, 4 },           // 'ASPv': one 32-bit flag
+    };
+
+    for (const auto& t : types)
+    {
+        for (uint32_t size = 1; size < t.record; ++size)
+        {
+            std::memset (guard - size, 1, size);
+            EXPECT_EQ (fx.fx().AcceptNotification (t.type, guard - size, size), kInvalidArgument) << t.name << " " << size;
+        }
+
+        EXPECT_EQ (fx.fx().AcceptNotification (t.type, nullptr, t.record), kInvalidArgument) << t.name;
+    }
+
+    // Whole records at the very end of the readable page are taken.
+    std::memset (guard - 8, 0, 8);
+    EXPECT_EQ (fx.fx().AcceptNotification (0x41587473, guard - 8, 8), 0);
+    EXPECT_EQ (fx.fx().AcceptNotification (0x41587073, guard - 4, 4), 0);
+    EXPECT_EQ (fx.fx().AcceptNotification (0x41535076, guard - 4, 4), 0);
+
+    auto* name = new (guard - sizeof (HostString)) HostString ("Drums");
+    EXPECT_EQ (fx.fx().AcceptNotification (0x4158746E, name, sizeof (HostString)), 0);
+    name->~HostString();
+
+    // Types whose data nobody reads need none.
+    for (uint32_t type : { 0x41586F6Eu, 0x41586F66u, 0x41587363u, 0x41587364u })   // 'AXon', 'AXof', 'AXsc', 'AXsd'
+        EXPECT_EQ (fx.fx().AcceptNotification (type, nullptr, 0), 0);
+
+    munmap (pages, (size_t) page * 2);
+}
+
+// A second Initialize gives back what the first one took, and Uninitialize
+// gives back the controller.
+TEST_F (AaxRuntime, InitializingAgainReleasesTheFirstControllerAndUninitializeTheLast)
+{
+    Instance& fx = makeInstance();
+    Entity& controller = fx.controller();
+    const int heldOnce = controller.refs;
+    fx.automation.clear();
+
+    ASSERT_EQ (fx.fx().Initialize (controller.facets.front().get()), 0);
+    EXPECT_EQ (controller.refs, heldOnce) << "the first Initialize's references were given back";
+    EXPECT_EQ (fx.count(), 36);
+    EXPECT_EQ (fx.apply ("WetMix", 0.25), 0);
+    EXPECT_DOUBLE_EQ (fx.value ("WetMix"), 0.25);
+
+    const auto said = [&] (const std::string& what) {
+        return std::count_if (fx.automation.begin(), fx.automation.end(),
+                              [&] (const std::string& line) { return line.rfind (what, 0) == 0; });
+    };
+    EXPECT_EQ (said ("withdraw "), 36);
+    EXPECT_EQ (said ("announce "), 36);
+
+    EXPECT_EQ (fx.uninitialize(), 0);
+    std::string report;
+    EXPECT_TRUE (host.referencesBalanced (&report, { "hand-off", "host services" })) << report;
 }
 
 TEST_F (AaxRuntime, ValuesThatAreNotNumbersNeverReachTheProcessor)
@@ -513,6 +678,23 @@ TEST_F (AaxRuntime, EditorOpensAt720By480InTheHostsWindowAndClosesCleanly)
     EXPECT_EQ (module.canUnloadNow (nullptr), 1) << "only the effect is left";
 }
 #endif
+
+// The GUI's slots that take an identifier: a null one names no parameter.
+TEST_F (AaxRuntime, EditorTakesNullIdentifiersAsUnknown)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    Instance& fx = makeInstance();
+    ASSERT_TRUE (fx.openEditor());
+
+    EXPECT_EQ (fx.gui()->RefreshParameter (nullptr), 0);
+    EXPECT_EQ (fx.gui()->ShowControlHighlight (nullptr, true, 0), 0);
+    EXPECT_EQ (fx.gui()->ShowControlHighlight ("WetMix", true, 0), 0);
+    EXPECT_EQ (fx.gui()->ShowControlHighlight ("WetMix", false, 0), 0);
+
+    fx.closeEditor();
+}
 
 TEST_F (AaxRuntime, EditorFollowsHostChangesThroughJucesMessageLoop)
 {

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 using Calls = std::vector<std::string>;
 
@@ -95,6 +97,8 @@ TEST (AaxNumberDisplay, ParsesTheLeadingDecimalNumberOnly)
         { ".", false, 0.0f },
         { "nan", false, 0.0f },
         { "inf", false, 0.0f },
+        { "+1.5", true, 1.5f },
+        { "1e999", false, 0.0f },   // beyond a double
     };
 
     const AAX_CNumberDisplayDelegate<float, 3> display;
@@ -105,6 +109,38 @@ TEST (AaxNumberDisplay, ParsesTheLeadingDecimalNumberOnly)
         EXPECT_EQ (display.ParseNumber (AAX_CString (c.input), &value), c.ok) << "'" << c.input << "'";
         EXPECT_EQ (value, c.value) << "'" << c.input << "'";
     }
+}
+
+// The host process may run in any locale; the display writes a point and
+// reads a point in all of them.
+TEST (AaxNumberDisplay, ReadsWhatItWritesInADecimalCommaLocale)
+{
+    const std::string previous = std::setlocale (LC_ALL, nullptr);
+    ASSERT_NE (std::setlocale (LC_ALL, "de_DE.UTF-8"), nullptr) << "the test locale de_DE.UTF-8 is not installed";
+
+    const AAX_CNumberDisplayDelegate<float, 3> display;
+
+    for (float value : { 0.75f, -2.5f, 1234.5f })
+    {
+        AAX_CString written;
+        EXPECT_TRUE (display.FormatNumber (value, &written));
+        EXPECT_EQ (text (written).find (','), std::string::npos) << text (written);
+
+        float read = 99.0f;
+        EXPECT_TRUE (display.ParseNumber (written, &read)) << text (written);
+        EXPECT_EQ (read, value) << text (written);
+    }
+
+    float read = 99.0f;
+    EXPECT_TRUE (display.ParseNumber (AAX_CString ("0.750"), &read));
+    EXPECT_EQ (read, 0.75f);
+
+    auto parameter = makeParameter ("WetMix");
+    double normalized = -1.0;
+    EXPECT_TRUE (parameter->NormalizedOfText (AAX_CString ("0.750"), &normalized));
+    EXPECT_DOUBLE_EQ (normalized, 0.75);
+
+    std::setlocale (LC_ALL, previous.c_str());
 }
 
 TEST (AaxBinaryDelegates, MapTwoStatesBothWays)

@@ -50,6 +50,7 @@ public:
     }
 
     AAX_CParameterRoster& roster() { return mParameterManager; }
+    void setChangeCount (int32_t count) { mNumPlugInChanges = count; }
     AAX_CPacketDispatcher& dispatcher() { return mPacketDispatcher; }
 };
 

@@ -366,12 +366,13 @@ TEST (ComponentDescriptor, ManuallyAddProcessProcsReportsBufferLengthTrouble)
         bool copyLosesBufferLength;
         bool eraseFails;
         const char* condition;
+        int32_t line;
         bool registeredCopy;
     };
 
     const Row rows[] = {
-        { true, false, "0 != gotPropertySuccess", false },
-        { false, true, "AAX_SUCCESS == removeNativeAudioBufferLengthResult", true },
+        { true, false, "0 != gotPropertySuccess", 86, false },
+        { false, true, "AAX_SUCCESS == removeNativeAudioBufferLengthResult", 90, true },
     };
 
     for (const auto& row : rows)
@@ -405,7 +406,9 @@ TEST (ComponentDescriptor, ManuallyAddProcessProcsReportsBufferLengthTrouble)
 
         ASSERT_EQ (host.assertions.size(), 1u) << row.condition;
         EXPECT_EQ (host.assertions[0].condition, row.condition);
-        EXPECT_NE (host.assertions[0].file.find ("AAX_VComponentDescriptor"), std::string::npos);
+        // The library's own source place, not this build's path.
+        EXPECT_EQ (host.assertions[0].file, "Libs\\AAXLibrary\\source\\AAX_VComponentDescriptor.cpp");
+        EXPECT_EQ (host.assertions[0].line, row.line);
         EXPECT_TRUE (host.referencesBalanced());
     }
 }
@@ -552,7 +555,9 @@ TEST (Collection, HostWithoutFactoryStillGivesUsableObjects)
         EXPECT_EQ (effect->AppendComponent (component), AAX_ERROR_NULL_OBJECT);
         EXPECT_NE (collection.DescriptionHostPtr(), nullptr) << "the description host is queried, not made";
     }
-    EXPECT_TRUE (host.calls.empty() || host.callsTo ("Collection").empty());
+    // Nothing of the host was called: the wrappers answered on their own.
+    for (const auto& call : host.calls)
+        ADD_FAILURE() << "the host's " << call.facet << " slot " << call.slot << " was called";
     EXPECT_TRUE (host.referencesBalanced());
 }
 } // namespace

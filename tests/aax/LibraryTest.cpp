@@ -124,11 +124,24 @@ TEST_F (Diagnostics, AssertionReachesHostWithFlagsOne)
     EXPECT_EQ (host.assertions[0].flags, 1);
 }
 
-TEST (DiagnosticsWithoutServices, AreDropped)
+// Before services are installed and after they are removed, traces and
+// assertion reports go nowhere, and a host that was installed hears nothing more.
+TEST (DiagnosticsWithoutServices, AreDroppedBeforeInstallationAndAfterRemoval)
 {
     ASSERT_EQ (gInstalledHostServices, nullptr);
     EXPECT_EQ (AAX_EmitTrace (1, "nobody listens %d", 1), AAX_SUCCESS);
-    AAX_ReportAssertion ("file", 1, "condition");
+    AAX_ReportAssertion ("file", 1, "nobody listens");
+
+    aaxhost::Host host;
+    AAX_InstallHostServices (static_cast<IACFUnknown*> (host.hostUnknown()));
+    AAX_RemoveHostServices();
+    EXPECT_EQ (gInstalledHostServices, nullptr);
+
+    EXPECT_EQ (AAX_EmitTrace (1, "after removal %d", 2), AAX_SUCCESS);
+    AAX_ReportAssertion ("file", 2, "after removal");
+    EXPECT_TRUE (host.traces.empty());
+    EXPECT_TRUE (host.assertions.empty());
+    EXPECT_TRUE (host.referencesBalanced());
 }
 
 TEST (DiagnosticsWithOlderServices, TraceNeedsV1AndAssertionNeedsV3)

@@ -115,14 +115,18 @@ AAX_Result AAX_CEffectGUI::FetchViewSize (AAX_Point* size) const
     return GetViewSize (size);
 }
 
+// A null identifier from the host names no parameter; JUCE's overrides look
+// identifiers up without testing them, so the base answers it.
 AAX_Result AAX_CEffectGUI::RefreshParameter (AAX_CParamID identifier)
 {
-    return ParameterUpdated (identifier);
+    return identifier == nullptr ? AAX_CEffectGUI::ParameterUpdated (identifier)
+                                 : ParameterUpdated (identifier);
 }
 
 AAX_Result AAX_CEffectGUI::ShowControlHighlight (AAX_CParamID identifier, AAX_CBoolean highlighted, AAX_EHighlightColor colour)
 {
-    return SetControlHighlightInfo (identifier, highlighted, colour);
+    return identifier == nullptr ? AAX_CEffectGUI::SetControlHighlightInfo (identifier, highlighted, colour)
+                                 : SetControlHighlightInfo (identifier, highlighted, colour);
 }
 
 void AAX_CEffectGUI::UpdateAllParameters()

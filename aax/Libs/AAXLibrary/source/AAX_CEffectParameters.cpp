@@ -1,6 +1,8 @@
 #include "AAX_CEffectParameters.h"
 
 #include "AAX_Assert.h"
+#include "AAX_Enums.h"
+#include "AAX_TransportTypes.h"
 #include "AAX_UIThread.h"
 #include "AAX_VAutomationDelegate.h"
 #include "AAX_VController.h"
@@ -27,10 +29,30 @@ namespace
         if (value < 0.0) value = 0.0;
         return value; // NaN passes; the apply step refuses it
     }
+
+    // Size of the record that JUCE's processor or this base reads from a
+    // notification's data; 0 for the types whose data nobody reads.
+    uint32_t notificationRecordSize (AAX_CTypeID type)
+    {
+        switch (type)
+        {
+            case AAX_eNotificationEvent_TransportStateChanged: return sizeof (AAX_TransportStateInfo_V1);
+            case AAX_eNotificationEvent_ASProcessingState:     return sizeof (AAX_EProcessingState);
+            case AAX_eNotificationEvent_TrackNameChanged:      return sizeof (AAX_IString); // the host's string object
+            case kPreviewStateNotification:                    return sizeof (int32_t);
+            default:                                           return 0;
+        }
+    }
 }
 
 #define AAX_RETURN_IF_NULL(pointer) \
     do { if ((pointer) == nullptr) return AAX_ERROR_NULL_ARGUMENT; } while (false)
+
+// JUCE's overrides hash the identifier without testing it, so a null one from
+// the host never reaches them: it names no parameter, and the base answers it
+// as it answers every unknown identifier.
+#define AAX_DISPATCH_BY_IDENTIFIER(identifier, operation, ...) \
+    ((identifier) == nullptr ? AAX_CEffectParameters::operation (__VA_ARGS__) : operation (__VA_ARGS__))
 
 AAX_CEffectParameters::AAX_CEffectParameters() = default;
 
@@ -122,7 +144,7 @@ AAX_Result AAX_CEffectParameters::Initialize (IACFUnknown* controller)
         mNumChunkedParameters = count - (int32_t) mChunkExcludedIDs.size();
 
         if (mNumChunkedParameters < 0)
-            AAX_ReportAssertion (__FILE__, __LINE__, "mNumChunkedParameters >= 0");
+            AAX_ReportAssertion (AAX_AssertionSites::kTooManyExclusions, "mNumChunkedParameters >= 0");
     }
 
     return AAX_SUCCESS;
@@ -137,12 +159,18 @@ AAX_Result AAX_CEffectParameters::Uninitialize()
 
 AAX_Result AAX_CEffectParameters::AcceptNotification (AAX_CTypeID type, const void* data, uint32_t size)
 {
+    // Checked here, before JUCE's override or the base reads any of it.
+    const uint32_t needed = notificationRecordSize (type);
+
+    if (needed > 0 && (data == nullptr || size < needed))
+        return AAX_ERROR_INVALID_ARGUMENT;
+
     return NotificationReceived (type, data, size);
 }
 
 AAX_Result AAX_CEffectParameters::NotificationReceived (AAX_CTypeID type, const void* data, uint32_t size)
 {
-    if (type == kPreviewStateNotification && data != nullptr && size >= sizeof (int32_t))
+    if (type == kPreviewStateNotification && data != nullptr && size >= notificationRecordSize (type))
     {
         int32_t state = 0;
         std::memcpy (&state, data, sizeof state);
@@ -203,7 +231,7 @@ AAX_Result AAX_CEffectParameters::FetchParameterStepCount (AAX_CParamID identifi
 AAX_Result AAX_CEffectParameters::FetchParameterName (AAX_CParamID identifier, AAX_IString* out) const
 {
     AAX_RETURN_IF_NULL (out);
-    return GetParameterName (identifier, out);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterName, identifier, out);
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterName (AAX_CParamID identifier, AAX_IString* out) const
@@ -221,7 +249,7 @@ AAX_Result AAX_CEffectParameters::FetchParameterNameFitting (AAX_CParamID identi
     if (out == nullptr)
         return AAX_ERROR_INVALID_STRING_CONVERSION;
 
-    return GetParameterNameOfLength (identifier, out, limit);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterNameOfLength, identifier, out, limit);
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNameOfLength (AAX_CParamID identifier, AAX_IString* out, int32_t limit) const
@@ -275,7 +303,7 @@ AAX_Result AAX_CEffectParameters::GetParameterNameOfLength (AAX_CParamID identif
 AAX_Result AAX_CEffectParameters::FetchParameterDefault (AAX_CParamID identifier, double* out) const
 {
     AAX_RETURN_IF_NULL (out);
-    return GetParameterDefaultNormalizedValue (identifier, out);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterDefaultNormalizedValue, identifier, out);
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue (AAX_CParamID identifier, double* out) const
@@ -366,7 +394,7 @@ AAX_Result AAX_CEffectParameters::SpareQueryA (const void*, const void*, int32_t
 AAX_Result AAX_CEffectParameters::ParseParameterText (AAX_CParamID identifier, double* out, const AAX_IString& text) const
 {
     AAX_RETURN_IF_NULL (out);
-    return GetParameterValueFromString (identifier, out, text);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterValueFromString, identifier, out, text);
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueFromString (AAX_CParamID identifier, double* out, const AAX_IString& text) const
@@ -393,7 +421,7 @@ AAX_Result AAX_CEffectParameters::FormatParameterValue (AAX_CParamID identifier,
     if (! isUsable (normalized))
         return AAX_ERROR_INVALID_ARGUMENT;
 
-    return GetParameterStringFromValue (identifier, normalized, out, limit);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterStringFromValue, identifier, normalized, out, limit);
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue (AAX_CParamID identifier, double normalized, AAX_IString* out, int32_t limit) const
@@ -429,7 +457,7 @@ AAX_Result AAX_CEffectParameters::FormatParameterCurrent (AAX_CParamID identifie
 AAX_Result AAX_CEffectParameters::FetchParameterNormalized (AAX_CParamID identifier, double* out) const
 {
     AAX_RETURN_IF_NULL (out);
-    return GetParameterNormalizedValue (identifier, out);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterNormalizedValue, identifier, out);
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue (AAX_CParamID identifier, double* out) const
@@ -448,7 +476,7 @@ AAX_Result AAX_CEffectParameters::RequestParameterNormalized (AAX_CParamID ident
     if (! isUsable (normalized))
         return AAX_ERROR_INVALID_ARGUMENT;
 
-    return SetParameterNormalizedValue (identifier, normalized);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, SetParameterNormalizedValue, identifier, normalized);
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue (AAX_CParamID identifier, double normalized)
@@ -467,7 +495,7 @@ AAX_Result AAX_CEffectParameters::RequestParameterDelta (AAX_CParamID identifier
     if (! isUsable (delta))
         return AAX_ERROR_INVALID_ARGUMENT;
 
-    return SetParameterNormalizedRelative (identifier, delta);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, SetParameterNormalizedRelative, identifier, delta);
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative (AAX_CParamID identifier, double delta)
@@ -508,7 +536,7 @@ AAX_Result AAX_CEffectParameters::ApplyParameterNormalized (AAX_CParamID identif
     if (! isUsable (normalized))
         return AAX_ERROR_INVALID_ARGUMENT;
 
-    return UpdateParameterNormalizedValue (identifier, normalized, source);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, UpdateParameterNormalizedValue, identifier, normalized, source);
 }
 
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue (AAX_CParamID identifier, double normalized, AAX_EUpdateSource)
@@ -523,11 +551,7 @@ AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue (AAX_CParamID i
     const AAX_Result marked = mPacketDispatcher.MarkChanged (identifier);
 
     if (! (previous == normalized))
-    {
-        // Wraps past the largest count instead of overflowing.
-        int32_t count = mNumPlugInChanges.load();
-        while (! mNumPlugInChanges.compare_exchange_weak (count, count == INT32_MAX ? 0 : count + 1)) {}
-    }
+        ++mNumPlugInChanges; // an atomic increment wraps; the count is read without the sign
 
     return marked;
 }
@@ -576,8 +600,9 @@ AAX_Result AAX_CEffectParameters::FetchChangeCount (int32_t* out) const
 
 AAX_Result AAX_CEffectParameters::GetNumberOfChanges (int32_t* out) const
 {
-    // A count that JUCE's own increments wrapped reads as a non-negative
-    // number that still changes with every change.
+    // Increments past the largest count (the base's and JUCE's own) wrap the
+    // stored count; read without its sign bit it goes on from 0 instead of
+    // turning negative, which a host would take for no count at all.
     *out = mNumPlugInChanges.load() & INT32_MAX;
     return AAX_SUCCESS;
 }
@@ -745,7 +770,7 @@ void AAX_CEffectParameters::BuildChunkData() const
 
         if (parameter == nullptr)
         {
-            AAX_ReportAssertion (__FILE__, __LINE__, "NULL != parameter");
+            AAX_ReportAssertion (AAX_AssertionSites::kChunkBuildMissing, "NULL != parameter");
             continue;
         }
 
@@ -924,7 +949,7 @@ AAX_Result AAX_CEffectParameters::CompareActiveChunk (const AAX_SPlugInChunk* re
 
         if (parameter == nullptr)
         {
-            AAX_ReportAssertion (__FILE__, __LINE__, "NULL != parameter");
+            AAX_ReportAssertion (AAX_AssertionSites::kChunkCompareMissing, "NULL != parameter");
             continue;
         }
 

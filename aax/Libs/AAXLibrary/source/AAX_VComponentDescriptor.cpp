@@ -208,13 +208,14 @@ AAX_Result AAX_VComponentDescriptor::ManuallyAddProcessProcs (const AAX_IPropert
             {
                 if (! copy->ReadProperty (AAX_eProperty_AudioBufferLength, &unused))
                 {
-                    const int gotPropertySuccess = 0;
-                    AAX_ASSERT (0 != gotPropertySuccess);
+                    AAX_ReportAssertion (AAX_AssertionSites::kProcPropertyUnread, "0 != gotPropertySuccess");
                 }
                 else
                 {
                     const AAX_Result removeNativeAudioBufferLengthResult = copy->EraseProperty (AAX_eProperty_AudioBufferLength);
-                    AAX_ASSERT (AAX_SUCCESS == removeNativeAudioBufferLengthResult);
+                    if (removeNativeAudioBufferLengthResult != AAX_SUCCESS)
+                        AAX_ReportAssertion (AAX_AssertionSites::kBufferLengthNotErased,
+                                             "AAX_SUCCESS == removeNativeAudioBufferLengthResult");
                     mapToUse = copy;
                 }
             }

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <set>
 #include <thread>
 
 using namespace aaxhost;
@@ -170,6 +171,30 @@ protected:
 } // namespace
 
 //==============================================================================
+// JUCE's description builds and destroys a processor whose timer runs on the
+// module's message thread, so the description runs there as well, not on the
+// host's thread beside it.
+TEST_F (AaxRuntime, DescribesThePlugInOnTheModulesMessageThread)
+{
+    const std::set<std::string> describing { "Collection", "EffectDescriptor", "ComponentDescriptor", "PropertyMap",
+                                             "DescriptionHost", "FeatureInfo" };
+    std::set<std::thread::id> threads;
+    size_t calls = 0;
+
+    for (const auto& call : host.calls)
+    {
+        if (describing.count (call.facet) != 0)
+        {
+            threads.insert (call.thread);
+            ++calls;
+        }
+    }
+
+    ASSERT_GT (calls, 0u);
+    EXPECT_EQ (threads.size(), 1u);
+    EXPECT_EQ (threads.count (std::this_thread::get_id()), 0u) << "registration was called on this thread";
+}
+
 TEST_F (AaxRuntime, WalksTheProcessorsParametersWithTheBypassLast)
 {
     Instance& fx = makeInstance();

@@ -10,12 +10,14 @@
 #include "AAX_Errors.h"
 #include "AAX_Init.h"
 #include "AAX_UIDs.h"
+#include "AAX_UIThread.h"
 #include "WrapperTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 using aaxhost::Guid;
 using aaxhost::Host;
@@ -56,6 +58,14 @@ void AAX_CALLBACK noProcess (void* const[], const void* const) {}
 const AAX_CTypeID kMeterIDs[] = { 1, 2 };
 int gPointee = 0;
 
+// A creation function that says on which thread it ran.
+std::thread::id gCreatedOn;
+void* AAX_CALLBACK makePointee()
+{
+    gCreatedOn = std::this_thread::get_id();
+    return &gPointee;
+}
+
 const ForwardRow kForwardRows[] = {
     { "DeclareEffect", "Collection", 7, ids::collection, -20004, [] (Described& d) { return d.collection.DeclareEffect ("id", d.effect); } },
     { "AssignMakerName", "Collection", 8, ids::collection, -20004, [] (Described& d) { return d.collection.AssignMakerName ("m"); } },
@@ -67,7 +77,7 @@ const ForwardRow kForwardRows[] = {
     { "AppendName", "EffectDescriptor", 4, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->AppendName ("n"); } },
     { "AppendCategory", "EffectDescriptor", 5, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->AppendCategory (2); } },
     { "EffectRelay6", "EffectDescriptor", 6, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->RelayV1Slot6 (1, 2); } },
-    { "AppendCreator", "EffectDescriptor", 7, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->AppendCreator (&gPointee, 1); } },
+    { "AppendCreator", "EffectDescriptor", 7, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->AppendCreator (reinterpret_cast<void*> (&makePointee), 1); } },
     { "EffectPassProperties", "EffectDescriptor", 8, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->PassProperties (d.map); } },
     { "AppendResource", "EffectDescriptor", 9, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->AppendResource (1, "f"); } },
     { "DescribeMeter", "EffectDescriptor", 10, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->DescribeMeter (7, "m", nullptr); } },
@@ -136,6 +146,43 @@ TEST_P (DescriptionForwarding, ReachesItsHostSlotOrAnswersTheFallback)
 INSTANTIATE_TEST_SUITE_P (Table, DescriptionForwarding, ::testing::ValuesIn (kForwardRows),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+// The effect's and the GUI's objects are made on the module's UI thread, where
+// they are also destroyed: the host gets a function that carries the plug-in's
+// own creation function there. Other kinds of function pass unchanged.
+TEST (DescriptionWrappers, CreationFunctionsRunOnTheUIThread)
+{
+    std::thread::id uiThread;
+    static std::thread::id* ranOn = nullptr;
+    ranOn = &uiThread;
+    AAX_InstallUITaskRunner ([] (AAX_UITask task, void* context) {
+        std::thread ([&] { *ranOn = std::this_thread::get_id(); task (context); }).join();
+    });
+
+    Host host;
+    {
+        Described d (host);
+        for (int32_t kind : { 0, 1, 2 })
+            EXPECT_EQ (d.effect->AppendCreator (reinterpret_cast<void*> (&makePointee), kind), 0);
+
+        d.collection.DeclareEffect ("com.tarvexa.zel", d.effect);
+    }
+
+    const auto& creators = host.description().effects.at (0).creators;
+    ASSERT_EQ (creators.size(), 3u);
+
+    for (int kind : { 0, 1 })
+    {
+        gCreatedOn = {};
+        EXPECT_NE (creators[(size_t) kind].first, reinterpret_cast<const void*> (&makePointee));
+        EXPECT_EQ (reinterpret_cast<void* (*) ()> (const_cast<void*> (creators[(size_t) kind].first))(), &gPointee);
+        EXPECT_EQ (gCreatedOn, uiThread) << "kind " << kind;
+        EXPECT_NE (gCreatedOn, std::this_thread::get_id()) << "kind " << kind;
+    }
+
+    EXPECT_EQ (creators[2].first, reinterpret_cast<const void*> (&makePointee));
+    AAX_InstallUITaskRunner (nullptr);
+}
+
 TEST (DescriptionWrappers, ArgumentsReachTheHostInOrder)
 {
     Host host;
@@ -148,7 +195,7 @@ TEST (DescriptionWrappers, ArgumentsReachTheHostInOrder)
         d.map->WriteProperty (12, 0x5A656C66);
         d.component->RegisterNativeProc (&noProcess, d.map, nullptr, nullptr, nullptr);
         d.effect->AppendName ("Tarvexa Zel");
-        d.effect->AppendCreator (&gPointee, 1);
+        d.effect->AppendCreator (reinterpret_cast<void*> (&makePointee), 1);
         d.effect->AppendComponent (d.component);
         d.collection.DeclareEffect ("com.tarvexa.zel", d.effect);
     }
@@ -157,7 +204,7 @@ TEST (DescriptionWrappers, ArgumentsReachTheHostInOrder)
     EXPECT_EQ (effect.identifier, "com.tarvexa.zel");
     EXPECT_EQ (effect.names, std::vector<std::string> { "Tarvexa Zel" });
     ASSERT_EQ (effect.creators.size(), 1u);
-    EXPECT_EQ (effect.creators[0].first, &gPointee);
+    EXPECT_EQ (reinterpret_cast<void* (*) ()> (const_cast<void*> (effect.creators[0].first))(), &gPointee);
     EXPECT_EQ (effect.creators[0].second, 1);
     const auto& component = effect.components.at (0);
     EXPECT_EQ (component.fields, (std::vector<std::string> { "DataInPort 3 4 1", "PrivateData 4 8 0", "Meters 6 1 2",

@@ -167,28 +167,39 @@ class RegistrationFailure : public FixtureModule, public ::testing::WithParamInt
 {
 };
 
+// The description runs on the module's UI thread where it has one; what it
+// throws there reaches the registration entry all the same.
 TEST_P (RegistrationFailure, ReturnsTheCodeTracesAndLeavesNothingBehind)
 {
     const FailureCase& c = GetParam();
-    Host host;
-    ASSERT_EQ (module.startup (host.hostUnknown()), 0);
-    setMode (c.mode);
+    auto runOnAnotherThread = reinterpret_cast<void (*) (int)> (module.symbol ("ZelFixture_RunUITasksOnAnotherThread"));
+    ASSERT_NE (runOnAnotherThread, nullptr);
 
-    void* sentinel = reinterpret_cast<void*> (0xABCD);
-    void* out = sentinel;
-    EXPECT_EQ (module.registerPlugin (host.hostUnknown(), &out), c.result);
-    EXPECT_EQ (out, sentinel) << "a failure before the hand-off leaves the out-pointer untouched";
+    for (int elsewhere : { 0, 1 })
+    {
+        SCOPED_TRACE (elsewhere != 0 ? "described on another thread" : "described on the calling thread");
+        runOnAnotherThread (elsewhere);
+        Host host;
+        ASSERT_EQ (module.startup (host.hostUnknown()), 0);
+        setMode (c.mode);
 
-    std::vector<std::string> traces;
+        void* sentinel = reinterpret_cast<void*> (0xABCD);
+        void* out = sentinel;
+        EXPECT_EQ (module.registerPlugin (host.hostUnknown(), &out), c.result);
+        EXPECT_EQ (out, sentinel) << "a failure before the hand-off leaves the out-pointer untouched";
 
-    for (const auto& t : host.traces)
-        traces.push_back (std::to_string (t.priority) + " " + t.text);
+        std::vector<std::string> traces;
 
-    EXPECT_EQ (traces, c.traces);
+        for (const auto& t : host.traces)
+            traces.push_back (std::to_string (t.priority) + " " + t.text);
 
-    module.shutdown (nullptr);
-    std::string report;
-    EXPECT_TRUE (host.referencesBalanced (&report)) << report;
+        EXPECT_EQ (traces, c.traces);
+
+        module.shutdown (nullptr);
+        runOnAnotherThread (0);
+        std::string report;
+        EXPECT_TRUE (host.referencesBalanced (&report)) << report;
+    }
 }
 
 const std::string kCaught = std::to_string (0x08000000) + " AAXRegisterPlugin exception caught: ";

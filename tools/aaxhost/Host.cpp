@@ -483,7 +483,7 @@ bool Host::isWithheld (const Guid& iid) const
 
 void Host::recordCall (const std::string& facet, int slot, const Args& args)
 {
-    calls.push_back ({ facet, slot, args });
+    calls.push_back ({ facet, slot, args, std::this_thread::get_id() });
 }
 
 void Host::recordUnexpected (const std::string& facet, int slot)

@@ -7,6 +7,7 @@
 #include "HostObject.h"
 
 #include <set>
+#include <thread>
 
 namespace aaxhost
 {
@@ -15,6 +16,7 @@ struct Call
     std::string facet;
     int slot;
     Args args;
+    std::thread::id thread;   // the thread the plug-in called on
 };
 
 struct Trace

@@ -2,6 +2,7 @@
 #include "AAX_Assert.h"
 #include "AAX_CheckedResult.h"
 #include "AAX_Exception.h"
+#include "AAX_UIThread.h"
 #include "AAX_VCollection.h"
 #include "AAX_VHostServices.h"
 
@@ -36,13 +37,42 @@ void AAX_RemoveHostServices()
 
 namespace
 {
+    // JUCE's description builds and destroys a whole processor, whose timers
+    // fire on the module's UI thread; it therefore runs on that thread, like
+    // every other piece of window work, and never beside it on the host's.
+    // What it throws there is thrown again here.
+    AAX_Result DescribeOnUIThread (AAX_VCollection& collection)
+    {
+        AAX_Result described = AAX_SUCCESS;
+        std::exception_ptr failure;
+
+        auto describe = [&]
+        {
+            try
+            {
+                described = GetEffectDescriptions (&collection);
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+        };
+
+        AAX_RunOnUIThread (describe);
+
+        if (failure != nullptr)
+            std::rethrow_exception (failure);
+
+        return described;
+    }
+
     AAX_Result RegisterInto (IACFUnknown* host, IACFUnknown** out)
     {
         AAX_VCollection collection (host);
 
         // JUCE's description function enters its GUI scope, asks for the stem-format
         // feature, makes the effect descriptor and fills the collection.
-        AAX_CheckedResult result (GetEffectDescriptions (&collection));
+        AAX_CheckedResult result (DescribeOnUIThread (collection));
 
         if (out != nullptr)
             *out = nullptr;

@@ -1,7 +1,67 @@
 #include "AAX_VEffectDescriptor.h"
 #include "AAX_VComponentDescriptor.h"
 #include "AAX_VPropertyMap.h"
+#include "AAX_Enums.h"
 #include "AAX_Errors.h"
+#include "AAX_UIThread.h"
+
+#include <atomic>
+
+namespace
+{
+    using AAX_CreationFunction = void* (AAX_CALLBACK*) ();
+
+    // The plug-in's own creation functions, by kind (a module describes one effect).
+    std::atomic<AAX_CreationFunction> gCreators[2] {};
+
+    // What the host gets instead: the plug-in's function run on the module's
+    // UI thread, where its objects are also destroyed (CACFUnknown::DestroySelf
+    // of the effect and GUI bases), so that the UI toolkit's objects and counts
+    // are built and torn down on one thread, never beside it on a host thread.
+    template <int Kind>
+    void* AAX_CALLBACK CreateOnUIThread()
+    {
+        const AAX_CreationFunction create = gCreators[Kind].load();
+        void* made = nullptr;
+
+        if (create != nullptr)
+        {
+            AAX_RunOnUIThread ([&]
+            {
+                try
+                {
+                    made = create();
+                }
+                catch (...)
+                {
+                    made = nullptr; // the host sees a failed creation
+                }
+            });
+        }
+
+        return made;
+    }
+
+    void* CreatorForHost (void* creationFunction, int32_t kind)
+    {
+        if (creationFunction == nullptr)
+            return creationFunction;
+
+        switch (kind)
+        {
+            case kAAX_ProcPtrID_Create_EffectParameters:
+                gCreators[kAAX_ProcPtrID_Create_EffectParameters] = reinterpret_cast<AAX_CreationFunction> (creationFunction);
+                return reinterpret_cast<void*> (&CreateOnUIThread<kAAX_ProcPtrID_Create_EffectParameters>);
+
+            case kAAX_ProcPtrID_Create_EffectGUI:
+                gCreators[kAAX_ProcPtrID_Create_EffectGUI] = reinterpret_cast<AAX_CreationFunction> (creationFunction);
+                return reinterpret_cast<void*> (&CreateOnUIThread<kAAX_ProcPtrID_Create_EffectGUI>);
+
+            default:
+                return creationFunction;
+        }
+    }
+}
 
 AAX_VEffectDescriptor::AAX_VEffectDescriptor (IACFUnknown* host)
     : mHostUnknown (host)
@@ -70,7 +130,10 @@ AAX_Result AAX_VEffectDescriptor::RelayV1Slot6 (AAX_RelayArg a, AAX_RelayArg b, 
 
 AAX_Result AAX_VEffectDescriptor::AppendCreator (void* creationFunction, int32_t kind)
 {
-    return mIEffectDescriptor != nullptr ? mIEffectDescriptor->AddProcPtr (creationFunction, kind) : AAX_ERROR_NULL_OBJECT;
+    if (mIEffectDescriptor == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+
+    return mIEffectDescriptor->AddProcPtr (CreatorForHost (creationFunction, kind), kind);
 }
 
 AAX_IPropertyMap* AAX_VEffectDescriptor::MakePropertyMap()

@@ -8,9 +8,9 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,42 +22,53 @@ struct ExportedSymbol
     unsigned binding;   // STB_GLOBAL, STB_WEAK, STB_GNU_UNIQUE, ...
 };
 
+// Reads count records of T at offset; false when the file is shorter.
+template <typename T>
+bool readRecords (std::ifstream& file, uint64_t offset, size_t count, std::vector<T>& out)
+{
+    out.resize (count);
+    file.clear();
+    file.seekg ((std::streamoff) offset);
+    file.read (reinterpret_cast<char*> (out.data()), (std::streamsize) (count * sizeof (T)));
+    return file.gcount() == (std::streamsize) (count * sizeof (T));
+}
+
 // The symbols the file defines in its dynamic symbol table: what a dlsym or
 // another loaded object can bind to. Empty when the file is no 64-bit ELF.
+// Reads only the headers and the two tables (the modules are large).
 inline std::vector<ExportedSymbol> exportedSymbols (const std::string& path)
 {
     std::ifstream file (path, std::ios::binary);
-    const std::vector<char> bytes ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
     std::vector<ExportedSymbol> out;
+    std::vector<Elf64_Ehdr> header;
 
-    if (bytes.size() < sizeof (Elf64_Ehdr) || std::memcmp (bytes.data(), ELFMAG, SELFMAG) != 0
-        || bytes[EI_CLASS] != ELFCLASS64)
+    if (! readRecords (file, 0, 1, header) || std::memcmp (header[0].e_ident, ELFMAG, SELFMAG) != 0
+        || header[0].e_ident[EI_CLASS] != ELFCLASS64)
         return out;
 
-    const auto* header = reinterpret_cast<const Elf64_Ehdr*> (bytes.data());
+    std::vector<Elf64_Shdr> sections;
 
-    if (header->e_shoff + (size_t) header->e_shnum * sizeof (Elf64_Shdr) > bytes.size())
+    if (! readRecords (file, header[0].e_shoff, header[0].e_shnum, sections))
         return out;
 
-    const auto* sections = reinterpret_cast<const Elf64_Shdr*> (bytes.data() + header->e_shoff);
-
-    for (int s = 0; s < header->e_shnum; ++s)
+    for (const auto& table : sections)
     {
-        if (sections[s].sh_type != SHT_DYNSYM || sections[s].sh_link >= header->e_shnum)
+        if (table.sh_type != SHT_DYNSYM || table.sh_link >= sections.size())
             continue;
 
-        const Elf64_Shdr& table = sections[s];
         const Elf64_Shdr& names = sections[table.sh_link];
+        std::vector<Elf64_Sym> symbols;
+        std::vector<char> text;
 
-        if (table.sh_offset + table.sh_size > bytes.size() || names.sh_offset + names.sh_size > bytes.size())
+        if (! readRecords (file, table.sh_offset, table.sh_size / sizeof (Elf64_Sym), symbols)
+            || ! readRecords (file, names.sh_offset, names.sh_size, text) || text.empty())
             return out;
 
-        const auto* symbols = reinterpret_cast<const Elf64_Sym*> (bytes.data() + table.sh_offset);
-        const size_t count = table.sh_size / sizeof (Elf64_Sym);
+        text.back() = 0;
 
-        for (size_t i = 1; i < count; ++i)
-            if (symbols[i].st_shndx != SHN_UNDEF && symbols[i].st_name < names.sh_size)
-                out.push_back ({ std::string (bytes.data() + names.sh_offset + symbols[i].st_name),
+        for (size_t i = 1; i < symbols.size(); ++i)
+            if (symbols[i].st_shndx != SHN_UNDEF && symbols[i].st_name < text.size())
+                out.push_back ({ std::string (text.data() + symbols[i].st_name),
                                  (unsigned) ELF64_ST_BIND (symbols[i].st_info) });
     }
 

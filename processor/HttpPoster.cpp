@@ -1,4 +1,5 @@
 #include "HttpPoster.h"
+#include "HttpExchange.h"
 #include "UpdateReply.h"
 
 namespace
@@ -45,100 +46,6 @@ void removePendingResultsOf (HttpPoster* poster)
     const juce::ScopedLock sl (statics().postQueueLock);
     pendingResults().removeIf ([poster] (const PendingResult& r) { return r.poster == poster; });
 }
-
-/*  Cancels transfers that run past their deadline. curl's own time-outs
-    bound the connection and a stalled stream, but not a server that keeps
-    trickling bytes; this thread bounds the whole transfer. */
-class TransferWatchdog : private juce::Thread
-{
-public:
-    TransferWatchdog() : juce::Thread ("Http deadline") { startThread(); }
-    ~TransferWatchdog() override { stopThread (2000); }
-
-    void watch (juce::WebInputStream* stream, juce::uint32 deadline)
-    {
-        const juce::ScopedLock sl (lock);
-        watched.push_back ({ stream, deadline });
-        notify();
-    }
-
-    void unwatch (juce::WebInputStream* stream)
-    {
-        const juce::ScopedLock sl (lock);
-        watched.erase (std::remove_if (watched.begin(), watched.end(), [stream] (const Entry& e) { return e.stream == stream; }),
-                       watched.end());
-    }
-
-private:
-    struct Entry
-    {
-        juce::WebInputStream* stream;
-        juce::uint32 deadline;
-    };
-
-    void run() override
-    {
-        while (! threadShouldExit())
-        {
-            {
-                // Cancelling under the lock keeps the stream alive: its owner
-                // unwatches it (taking this lock) before destroying it.
-                const juce::ScopedLock sl (lock);
-                const auto now = juce::Time::getMillisecondCounter();
-                for (auto& e : watched)
-                {
-                    if (e.stream != nullptr && (juce::int32) (now - e.deadline) >= 0)
-                    {
-                        e.stream->cancel();
-                        e.stream = nullptr;
-                    }
-                }
-            }
-            wait (25);
-        }
-    }
-
-    juce::CriticalSection lock;
-    std::vector<Entry> watched;
-};
-
-class ScopedWatch
-{
-public:
-    ScopedWatch (TransferWatchdog& w, juce::WebInputStream& s) : watchdog (w), stream (s)
-    {
-        watchdog.watch (&stream, juce::Time::getMillisecondCounter() + (juce::uint32) HttpPoster::POSTER_TRANSFER_DEADLINE_MS);
-    }
-    ~ScopedWatch() { watchdog.unwatch (&stream); }
-
-private:
-    TransferWatchdog& watchdog;
-    juce::WebInputStream& stream;
-};
-
-class ScopedSlot
-{
-public:
-    ScopedSlot (HttpPoster::TransferSlot* s, juce::WebInputStream& stream) : slot (s)
-    {
-        if (slot == nullptr)
-            return;
-        const juce::ScopedLock sl (slot->lock);
-        slot->running = &stream;
-        if (slot->cancelled)
-            stream.cancel();
-    }
-    ~ScopedSlot()
-    {
-        if (slot == nullptr)
-            return;
-        const juce::ScopedLock sl (slot->lock);
-        slot->running = nullptr;
-    }
-
-private:
-    HttpPoster::TransferSlot* slot;
-};
 }
 
 //==============================================================================
@@ -199,14 +106,6 @@ public:
 };
 
 //==============================================================================
-void HttpPoster::TransferSlot::cancel()
-{
-    const juce::ScopedLock sl (lock);
-    cancelled = true;
-    if (running != nullptr)
-        running->cancel();
-}
-
 HttpPoster::HttpPoster()
     : worker (std::make_unique<HttpPosterThread> (*this))
 {
@@ -285,75 +184,88 @@ void HttpPoster::setLatestVersionText (const juce::String& text)
     s.latestVersionText = text;
 }
 
+namespace
+{
+bool isFollowedRedirect (int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// 301, 302 and 303 turn the request into a GET without a body; 307 and 308
+// repeat it as it was.
+void redirect (zel::HttpExchange& exchange, int status, const juce::String& target)
+{
+    exchange.url = target;
+    if (status == 307 || status == 308)
+        return;
+    exchange.method = "GET";
+    exchange.body.reset();
+    const auto keys = exchange.headers.getAllKeys();
+    for (const auto& key : keys)
+        if (key.startsWithIgnoreCase ("Content-"))
+            exchange.headers.remove (juce::StringRef (key));
+}
+}
+
 void HttpPoster::performRequest (HttpRequest& request, HttpResponse& out, TransferSlot* slot)
 {
-    auto target = request.url.getChildURL (request.subPath);
-    const bool hasBody = request.body.getProperties().size() > 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) POSTER_TRANSFER_DEADLINE_MS;
+    static const std::atomic<bool> neverCancelled { false };
+    const auto& cancelled = slot != nullptr ? slot->cancelled : neverCancelled;
 
-    if (hasBody)
+    zel::HttpExchange exchange;
+    exchange.method = request.method;
+    exchange.url = request.url.getChildURL (request.subPath).toString (true);
+    exchange.headers = request.headers;
+    if (request.body.getProperties().size() > 0)
     {
         juce::MemoryOutputStream json;
         json.setNewLineString ("\r\n");
         request.body.writeAsJSON (json, 0, false, postBodyMaxDecimals);
-        target = target.withPOSTData (json.toUTF8());
+        exchange.body = json.getMemoryBlock();
     }
 
-    juce::String extraHeaders;
-    for (int i = 0; i < request.headers.size(); ++i)
-        extraHeaders << request.headers.getAllKeys()[i] << ": " << request.headers.getAllValues()[i] << "\n";
-
-    juce::SharedResourcePointer<TransferWatchdog> watchdog;
-    juce::WebInputStream stream (target, hasBody);
-    stream.withExtraHeaders (extraHeaders)
-          .withConnectionTimeout (posterConnectTimeoutMs)
-          .withNumRedirectsToFollow (posterMaxRedirects)
-          .withCustomRequestCommand (request.method);
-
+    auto& response = request.response;
+    for (int redirects = 0;; ++redirects)
     {
-        const ScopedWatch watch (*watchdog, stream);
-        const ScopedSlot active (slot, stream);
+        auto reply = zel::performHttpExchange (exchange, posterConnectTimeoutMs, deadline,
+                                               (size_t) zel::UPDATE_REPLY_MAX_BYTES, cancelled);
+        response.statusCode = reply.statusCode;
+        response.responseHeaders = reply.headers;
 
-        // Like JUCE's URL streams: a connection that failed gives no stream.
-        if (! stream.connect (nullptr) || stream.isError())
+        using Outcome = zel::HttpExchangeReply::Outcome;
+        if (reply.outcome == Outcome::noReply)
         {
-            request.response.result = juce::Result::fail ("HTTP request failed, check your internet connection");
+            response.result = juce::Result::fail ("HTTP request failed, check your internet connection");
+            break;
         }
-        else
+        if (reply.outcome == Outcome::tooLong)
         {
-            request.response.statusCode = stream.getStatusCode();
-            request.response.responseHeaders = stream.getResponseHeaders();
-
-            juce::MemoryOutputStream body;
-            char buffer[1024];
-            bool tooLong = false;
-            for (;;)
-            {
-                const auto n = stream.read (buffer, (int) sizeof (buffer));
-                if (n <= 0)
-                    break;
-                if (body.getDataSize() + (size_t) n > (size_t) zel::UPDATE_REPLY_MAX_BYTES)
-                {
-                    tooLong = true;
-                    break;
-                }
-                body.write (buffer, (size_t) n);
-            }
-
-            if (tooLong)
-            {
-                request.response.result = juce::Result::fail ("HTTP reply too long");
-            }
-            else if (stream.isError() || ! stream.isExhausted())
-            {
-                request.response.result = juce::Result::fail ("HTTP transfer did not complete");
-            }
-            else
-            {
-                request.response.text = body.toString();
-                request.response.result = zel::parseUpdateReply (body.getData(), body.getDataSize(), request.response.json);
-            }
+            response.result = juce::Result::fail ("HTTP reply too long");
+            break;
         }
+        if (reply.outcome == Outcome::incomplete)
+        {
+            response.result = juce::Result::fail ("HTTP transfer did not complete");
+            break;
+        }
+
+        if (isFollowedRedirect (reply.statusCode) && reply.redirectUrl.isNotEmpty())
+        {
+            if (redirects == posterMaxRedirects)
+            {
+                response.result = juce::Result::fail ("HTTP request redirected too often");
+                break;
+            }
+            redirect (exchange, reply.statusCode, reply.redirectUrl);
+            continue;
+        }
+
+        // The final answer: the reply rules apply to it alone.
+        response.text = juce::String::createStringFromData (reply.body.getData(), (int) reply.body.getSize());
+        response.result = zel::parseUpdateReply (reply.body.getData(), reply.body.getSize(), response.json);
+        break;
     }
 
-    out = request.response;
+    out = response;
 }

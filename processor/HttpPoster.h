@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <atomic>
 #include <map>
 
 /*  Small asynchronous HTTP client for the update check.
@@ -10,10 +11,12 @@
     back to the message thread, where handleResponse() receives it. Network
     work never runs on the message or audio thread.
 
-    Every transfer has an overall deadline below the stop wait, and a poster
-    that is being stopped cancels its running transfer, so stopping never
-    has to kill the thread. Replies are untrusted: the body is capped and
-    parsed by a reader whose nesting and numbers are bounded.
+    Redirects are followed one hop at a time (see HttpExchange.h). Every
+    transfer, redirects included, has one overall deadline below the stop
+    wait, and a poster that is being stopped cancels its running transfer,
+    so stopping never has to kill the thread. Replies are untrusted: the
+    body is capped and parsed by a reader whose nesting and numbers are
+    bounded.
 */
 struct HttpResponse
 {
@@ -72,15 +75,14 @@ public:
     // Lets another thread cancel the transfer that performRequest is running.
     struct TransferSlot
     {
-        juce::CriticalSection lock;
-        juce::WebInputStream* running = nullptr;
-        bool cancelled = false;
+        std::atomic<bool> cancelled { false };
 
-        void cancel();
+        void cancel() { cancelled = true; }
     };
 
     // Performs one request on the calling thread (no queue, no delivery),
-    // ending it at the transfer deadline or when slot is cancelled.
+    // following up to posterMaxRedirects redirects, and ending it at the
+    // transfer deadline or when slot is cancelled.
     static void performRequest (HttpRequest& request, HttpResponse& out, TransferSlot* slot = nullptr);
 
 private:

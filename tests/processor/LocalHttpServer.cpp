@@ -27,6 +27,21 @@ void LocalHttpServer::setReply (const Reply& r)
     reply = r;
 }
 
+void LocalHttpServer::setReplyFor (const juce::String& target, const Reply& r)
+{
+    const juce::ScopedLock sl (lock);
+    repliesByTarget[target] = r;
+}
+
+LocalHttpServer::Reply LocalHttpServer::redirectTo (int status, const juce::String& location, const juce::String& body)
+{
+    Reply r;
+    r.status = status;
+    r.body = body;
+    r.headers.set ("Location", location);
+    return r;
+}
+
 std::vector<LocalHttpServer::Received> LocalHttpServer::getRequests()
 {
     const juce::ScopedLock sl (lock);
@@ -115,7 +130,8 @@ void LocalHttpServer::serve (juce::StreamingSocket& connection)
     {
         const juce::ScopedLock sl (lock);
         requests.push_back (received);
-        answer = reply;
+        const auto specific = repliesByTarget.find (received.target);
+        answer = specific != repliesByTarget.end() ? specific->second : reply;
     }
     requestArrived.signal();
 
@@ -124,8 +140,10 @@ void LocalHttpServer::serve (juce::StreamingSocket& connection)
 
     const auto body = answer.body.toStdString();
     juce::String head;
-    head << "HTTP/1.1 " << answer.status << " Test\r\n"
-         << "Content-Type: application/json\r\n"
+    head << "HTTP/1.1 " << answer.status << " Test\r\n";
+    for (int i = 0; i < answer.headers.size(); ++i)
+        head << answer.headers.getAllKeys()[i] << ": " << answer.headers.getAllValues()[i] << "\r\n";
+    head << "Content-Type: application/json\r\n"
          << "Content-Length: " << (int) body.size() << "\r\n"
          << "Connection: close\r\n\r\n";
     connection.write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <map>
 #include <vector>
 
 /*  A real HTTP server on 127.0.0.1 for the update-check tests: it records
-    every request and answers each with the configured reply (status, body,
-    a delay before answering, or a body trickled out slowly). It never
-    listens on any other address. */
+    every request and answers each with the reply configured for its target,
+    or else the default reply (status, headers, body, a delay before
+    answering, or a body trickled out slowly). It never listens on any other
+    address. */
 class LocalHttpServer : private juce::Thread
 {
 public:
@@ -16,7 +18,11 @@ public:
         juce::String body = "{}";
         int delayMs = 0;        // wait before answering
         int trickleMs = 0;      // when > 0, send the body 16 bytes per interval
+        juce::StringPairArray headers {};   // sent first, right after the status line
     };
+
+    // A reply with the status and a Location header, sent before any other.
+    static Reply redirectTo (int status, const juce::String& location, const juce::String& body = {});
 
     struct Received
     {
@@ -34,6 +40,7 @@ public:
     juce::String urlFor (const juce::String& path) const;
 
     void setReply (const Reply& reply);
+    void setReplyFor (const juce::String& target, const Reply& reply);
     std::vector<Received> getRequests();
     bool waitForRequests (size_t count, int timeoutMs);
 
@@ -45,6 +52,7 @@ private:
     int port = 0;
     juce::CriticalSection lock;
     Reply reply;
+    std::map<juce::String, Reply> repliesByTarget;
     std::vector<Received> requests;
     juce::WaitableEvent requestArrived;
 };

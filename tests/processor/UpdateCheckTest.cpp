@@ -51,9 +51,11 @@ std::vector<LocalHttpServer::Received> requestsFromThisProgram (LocalHttpServer&
     return mine;
 }
 
-HttpResponse fetch (LocalHttpServer& server, const LocalHttpServer::Reply& reply)
+const juce::String anotherVersion = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
+
+// Posts to the server's /pluginInit/ and waits for the result.
+HttpResponse send (LocalHttpServer& server)
 {
-    server.setReply (reply);
     HttpRequest request (juce::URL (server.urlFor ("/pluginInit")));
     request.headers.set ("Content-Type", "application/json");
     request.method = "POST";
@@ -61,6 +63,17 @@ HttpResponse fetch (LocalHttpServer& server, const LocalHttpServer::Reply& reply
     HttpResponse response;
     HttpPoster::performRequest (request, response);
     return response;
+}
+
+HttpResponse fetch (LocalHttpServer& server, const LocalHttpServer::Reply& reply)
+{
+    server.setReply (reply);
+    return send (server);
+}
+
+std::optional<juce::String> offered (const HttpResponse& response)
+{
+    return Tarvx_zelAudioProcessor::versionFromReply (response);
 }
 }
 
@@ -133,7 +146,7 @@ TEST (UpdateCheck, FirstProcessorOfTheModulePostsItsHostsFileNameOnce)
 TEST (UpdateCheck, RepliesThatAreNotToBeTrusted)
 {
     LocalHttpServer server;
-    const juce::String valid = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
+    const juce::String& valid = anotherVersion;
     const juce::String nested = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
     const juce::String huge = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\", \"pad\": \""
                               + juce::String::repeatedString ("x", 20000) + "\"}";
@@ -265,4 +278,164 @@ TEST (UpdateCheck, UnreachableServiceLeavesTheVersionAlone)
     EXPECT_TRUE (poster.responses[0].result.failed());
     EXPECT_EQ (poster.responses[0].result.getErrorMessage(), "HTTP request failed, check your internet connection");
     EXPECT_FALSE (Tarvx_zelAudioProcessor::versionFromReply (poster.responses[0]).has_value());
+}
+
+TEST (UpdateCheck, RedirectsAreFollowedAsHttpSays)
+{
+    // 307 and 308 repeat the POST with its body; 301, 302 and 303 turn it
+    // into a GET without a body or body headers. The Location header comes
+    // first in each redirect, where JUCE's own stream would lose it, and the
+    // redirect's own body must not count.
+    struct Case { int status; const char* method; bool keepsBody; };
+    const Case cases[] = {
+        { 301, "GET", false }, { 302, "GET", false }, { 303, "GET", false }, { 307, "POST", true }, { 308, "POST", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        LocalHttpServer server;
+        server.setReplyFor ("/pluginInit/", LocalHttpServer::redirectTo (c.status, "/final",
+                                                                         "{\"latestVersionInt\": 65799, \"latestVersion\": \"1.1.7\"}"));
+        server.setReplyFor ("/final", { 200, anotherVersion });
+
+        const auto response = send (server);
+        EXPECT_TRUE (response.result.wasOk()) << response.result.getErrorMessage();
+        EXPECT_EQ (response.statusCode, 200);
+        EXPECT_EQ (offered (response).value_or ("<nothing>"), "1.1.6");
+
+        const auto requests = server.getRequests();
+        ASSERT_EQ (requests.size(), 2u);
+        EXPECT_EQ (requests[1].target, "/final");
+        EXPECT_EQ (requests[1].method, c.method);
+        if (c.keepsBody)
+        {
+            EXPECT_EQ (requests[1].body.toString(), requests[0].body.toString());
+            EXPECT_EQ (requests[1].headers["Content-Type"], "application/json");
+        }
+        else
+        {
+            EXPECT_EQ (requests[1].body.getSize(), 0u);
+            EXPECT_FALSE (requests[1].headers.containsKey ("Content-Type"));
+            EXPECT_FALSE (requests[1].headers.containsKey ("Content-Length"));
+        }
+    }
+}
+
+TEST (UpdateCheck, RedirectTargetsResolveAgainstTheRequest)
+{
+    struct Case { const char* location; const char* target; };   // {origin}: the server's host and port
+    const Case cases[] = {
+        { "http://{origin}/final", "/final" },
+        { "//{origin}/final", "/final" },
+        { "final", "/pluginInit/final" },
+        { "/final?from=update", "/final?from=update" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.location);
+        LocalHttpServer server;
+        const auto location = juce::String (c.location).replace ("{origin}", "127.0.0.1:" + juce::String (server.getPort()));
+        server.setReplyFor ("/pluginInit/", LocalHttpServer::redirectTo (307, location));
+        server.setReplyFor (c.target, { 200, anotherVersion });
+
+        const auto response = send (server);
+        EXPECT_EQ (offered (response).value_or ("<nothing>"), "1.1.6");
+        const auto requests = server.getRequests();
+        ASSERT_EQ (requests.size(), 2u);
+        EXPECT_EQ (requests[1].target, c.target);
+        EXPECT_EQ (requests[1].method, "POST");
+    }
+}
+
+TEST (UpdateCheck, AtMostFiveRedirects)
+{
+    struct Hop { const char* target; int status; const char* next; const char* method; };
+    // Five redirects, mixing the codes: a GET stays a GET on 307 and 308.
+    const Hop chain[] = {
+        { "/pluginInit/", 307, "/1", "POST" }, { "/1", 308, "/2", "POST" }, { "/2", 303, "/3", "POST" },
+        { "/3", 307, "/4", "GET" }, { "/4", 301, "/5", "GET" }, { "/5", 200, nullptr, "GET" },
+    };
+    {
+        LocalHttpServer server;
+        for (const auto& hop : chain)
+            server.setReplyFor (hop.target, hop.next != nullptr ? LocalHttpServer::redirectTo (hop.status, hop.next)
+                                                                : LocalHttpServer::Reply { 200, anotherVersion });
+        const auto response = send (server);
+        EXPECT_EQ (offered (response).value_or ("<nothing>"), "1.1.6");
+        const auto requests = server.getRequests();
+        ASSERT_EQ (requests.size(), std::size (chain));
+        for (size_t i = 0; i < requests.size(); ++i)
+        {
+            EXPECT_EQ (requests[i].target, chain[i].target);
+            EXPECT_EQ (requests[i].method, chain[i].method) << chain[i].target;
+        }
+    }
+
+    struct Case { const char* name; std::vector<std::pair<const char*, const char*>> redirects; };
+    const Case tooMany[] = {
+        { "six", { { "/pluginInit/", "/1" }, { "/1", "/2" }, { "/2", "/3" }, { "/3", "/4" }, { "/4", "/5" }, { "/5", "/6" } } },
+        { "a loop", { { "/pluginInit/", "/pluginInit/" } } },
+    };
+    for (const auto& c : tooMany)
+    {
+        SCOPED_TRACE (c.name);
+        LocalHttpServer server;
+        for (const auto& [from, to] : c.redirects)
+            server.setReplyFor (from, LocalHttpServer::redirectTo (302, to));
+        server.setReplyFor ("/6", { 200, anotherVersion });
+
+        const auto response = send (server);
+        EXPECT_TRUE (response.result.failed());
+        EXPECT_FALSE (offered (response).has_value());
+        EXPECT_EQ (server.getRequests().size(), 6u);
+    }
+}
+
+TEST (UpdateCheck, RedirectsThatAreNotFollowed)
+{
+    // {origin}: the server's host and port. Gopher writes its path raw to
+    // any port, so a redirect to it could speak to any local service.
+    struct Case { const char* name; int redirect; const char* location; int status; };
+    const Case cases[] = {
+        { "300 is not a redirect to follow", 300, "/final", 300 },
+        { "to a file", 307, "file:///etc/hostname", 0 },
+        { "to gopher", 307, "gopher://{origin}/_GET%20/final%20HTTP/1.0%0D%0A%0D%0A", 0 },
+        { "to an error page", 302, "/missing", 404 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LocalHttpServer server;
+        const auto location = juce::String (c.location).replace ("{origin}", "127.0.0.1:" + juce::String (server.getPort()));
+        server.setReplyFor ("/pluginInit/", LocalHttpServer::redirectTo (c.redirect, location, anotherVersion));
+        server.setReplyFor ("/final", { 200, anotherVersion });
+        server.setReplyFor ("/missing", { 404, anotherVersion });
+
+        const auto response = send (server);
+        EXPECT_FALSE (offered (response).has_value());
+        EXPECT_EQ (response.statusCode, c.status);
+        for (const auto& r : server.getRequests())
+            EXPECT_NE (r.target, "/final");
+    }
+}
+
+TEST (UpdateCheck, TheDeadlineCoversEveryRedirect)
+{
+    // Each hop answers within the deadline; together they do not.
+    const auto hopDelay = HttpPoster::POSTER_TRANSFER_DEADLINE_MS * 2 / 5;
+    LocalHttpServer server;
+    auto first = LocalHttpServer::redirectTo (307, "/1");
+    auto second = LocalHttpServer::redirectTo (307, "/2");
+    first.delayMs = second.delayMs = hopDelay;
+    server.setReplyFor ("/pluginInit/", first);
+    server.setReplyFor ("/1", second);
+    server.setReplyFor ("/2", { 200, anotherVersion, hopDelay, 0 });
+
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto response = send (server);
+    const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+    EXPECT_TRUE (response.result.failed());
+    EXPECT_FALSE (offered (response).has_value());
+    EXPECT_GE (elapsed, HttpPoster::POSTER_TRANSFER_DEADLINE_MS - 100);
+    EXPECT_LT (elapsed, HttpPoster::POSTER_TRANSFER_DEADLINE_MS + 500);
 }

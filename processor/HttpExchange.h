@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+
+/*  One HTTP request and its reply, without following redirects, over libcurl.
+
+    JUCE's curl-based URL stream cannot carry the update check's redirects:
+    it drops the first header of every reply (often the Location), sends a
+    POST's Content-length again on the GET that follows a 302, and fails on
+    a 307 because it cannot rewind its body. This exchange keeps every reply
+    header, sends body headers only with a body, and hands the redirect
+    target back to the caller. Only http and https are spoken. */
+namespace zel
+{
+struct HttpExchange
+{
+    juce::String method;              // "POST" sends body, anything else is a GET
+    juce::String url;
+    juce::StringPairArray headers;
+    juce::MemoryBlock body;
+};
+
+struct HttpExchangeReply
+{
+    enum class Outcome
+    {
+        complete,      // a whole reply arrived
+        noReply,       // no reply: refused, unreachable, timed out or cancelled before one
+        incomplete,    // the reply broke off, ran out of time or was cancelled
+        tooLong        // the reply's body or headers passed their cap
+    };
+
+    Outcome outcome = Outcome::noReply;
+    int statusCode = 0;
+    juce::StringPairArray headers;    // the final reply's, keys compared without case
+    juce::MemoryBlock body;
+    juce::String redirectUrl;         // absolute target of a 3xx's Location, else empty
+};
+
+constexpr size_t HTTP_EXCHANGE_MAX_HEADER_BYTES = 16 * 1024;
+
+// Performs the exchange on the calling thread. It ends by deadlineMs (a value
+// of juce::Time::getMillisecondCounter) at the latest, within a few
+// milliseconds of cancelled becoming true, and once the body passes
+// maxBodyBytes.
+HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectTimeoutMs, juce::uint32 deadlineMs,
+                                       size_t maxBodyBytes, const std::atomic<bool>& cancelled);
+}

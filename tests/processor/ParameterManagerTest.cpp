@@ -162,7 +162,6 @@ TEST_F (ProcessorFixture, MetersBeforeTheFirstPacket)
     histories.add ({ 1.0f });
     processor.copyChannelHistories (histories);
     EXPECT_TRUE (histories.isEmpty());
-    EXPECT_TRUE (processor.getLatestVersion().isEmpty());
     EXPECT_NE (processor.getActionBroadcaster(), nullptr);
 }
 

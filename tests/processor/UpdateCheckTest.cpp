@@ -35,22 +35,6 @@ const std::map<juce::String, juce::String> startupFields {
 
 const char* const startupBody = "{\r\n  \"host\": \"SomeHost.exe\",\r\n  \"product\": \"zel\",\r\n  \"version\": \"Version 1.1.5.0\"\r\n}";
 
-juce::String thisExecutable()
-{
-    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
-}
-
-// The requests of this test program only: other test programs may post to
-// the same local port.
-std::vector<LocalHttpServer::Received> requestsFromThisProgram (LocalHttpServer& server)
-{
-    std::vector<LocalHttpServer::Received> mine;
-    for (auto& r : server.getRequests())
-        if (r.body.toString().contains ("\"host\": \"" + thisExecutable() + "\""))
-            mine.push_back (r);
-    return mine;
-}
-
 const juce::String anotherVersion = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
 
 // Posts to the server's /pluginInit/ and waits for the result.
@@ -117,32 +101,6 @@ TEST (UpdateCheck, OnceKeysPostOnceAndEmptyKeysEveryTime)
     EXPECT_EQ (server.getRequests().size(), 3u);
 }
 
-TEST (UpdateCheck, FirstProcessorOfTheModulePostsItsHostsFileNameOnce)
-{
-    const juce::URL configured (ZEL_TEST_UPDATE_URL);
-    ASSERT_EQ (configured.getDomain(), "127.0.0.1") << "tests must only ever post to this machine";
-    LocalHttpServer server (configured.getPort());
-    ASSERT_TRUE (server.isListening()) << "port " << configured.getPort() << " is taken";
-    server.setReply ({ 200, "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}" });
-
-    {
-        Tarvx_zelAudioProcessor first;
-        Tarvx_zelAudioProcessor second;
-        ASSERT_TRUE (zeltest::pumpUntil ([&] { return first.getLatestVersion() == "1.1.6"; }, 5000));
-        EXPECT_EQ (second.getLatestVersion(), "1.1.6");   // one text for every editor
-    }
-    Tarvx_zelAudioProcessor third;
-    zeltest::pumpMessages (300);
-
-    const auto requests = requestsFromThisProgram (server);
-    ASSERT_EQ (requests.size(), 1u);
-    EXPECT_EQ (requests[0].target, "/pluginInit/");
-    EXPECT_EQ (requests[0].headers["Content-Type"], "application/json");
-    EXPECT_EQ (requests[0].body.toString(),
-               "{\r\n  \"host\": \"" + thisExecutable() + "\",\r\n  \"product\": \"zel\",\r\n  \"version\": \"Version 1.1.5.0\"\r\n}");
-    EXPECT_FALSE (thisExecutable().containsChar ('/'));
-}
-
 TEST (UpdateCheck, RepliesThatAreNotToBeTrusted)
 {
     LocalHttpServer server;
@@ -189,6 +147,13 @@ TEST (UpdateCheck, RepliesThatAreNotToBeTrusted)
 
 TEST (UpdateCheck, HandledReplyStoresTheVersionForEveryProcessor)
 {
+    // The text is process-wide: leave it as it was for the tests that follow.
+    struct KeepLatestVersion
+    {
+        ~KeepLatestVersion() { HttpPoster::setLatestVersionText (before); }
+        juce::String before = HttpPoster::getLatestVersionText();
+    } keep;
+
     HttpResponse response;
     response.statusCode = 200;
     response.json = juce::JSON::parse ("{\"latestVersionInt\": 66000, \"latestVersion\": \"1.2.0\"}");

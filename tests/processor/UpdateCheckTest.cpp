@@ -83,6 +83,7 @@ TEST (UpdateCheck, RequestOnTheWire)
     EXPECT_TRUE (response.result.wasOk()) << response.result.getErrorMessage();
     EXPECT_EQ (response.statusCode, 200);
     EXPECT_EQ ((int) response.json["latestVersionInt"], 65797);
+    EXPECT_EQ (response.responseHeaders["content-type"], "application/json");   // the first header too
     EXPECT_EQ (response.responseHeaders["content-length"], juce::String (response.text.getNumBytesAsUTF8()));
 }
 

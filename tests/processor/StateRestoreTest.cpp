@@ -2,6 +2,7 @@
 // XML, hand-edited and partial states, odd number texts, another locale and
 // restores racing each other.
 #include "SavedStateSupport.h"
+#include "ScopedProcessLocale.h"
 #include "../common/HangWatchdog.h"
 #include <gtest/gtest.h>
 #include <clocale>
@@ -40,31 +41,6 @@ std::optional<juce::String> savedValueOf (const juce::MemoryBlock& blob, const j
             return child->getStringAttribute ("value");
     return std::nullopt;
 }
-
-// Sets the C library's and the C++ library's process locale for one scope.
-class ScopedProcessLocale
-{
-public:
-    explicit ScopedProcessLocale (const char* name)
-        : previous (std::setlocale (LC_ALL, nullptr)), previousGlobal (std::locale())
-    {
-        active = std::setlocale (LC_ALL, name) != nullptr;
-        if (active)
-            std::locale::global (std::locale (name));
-    }
-
-    ~ScopedProcessLocale()
-    {
-        std::setlocale (LC_ALL, previous.c_str());
-        std::locale::global (previousGlobal);
-    }
-
-    bool active = false;
-
-private:
-    std::string previous;
-    std::locale previousGlobal;
-};
 
 constexpr const char* GERMAN = "de_DE.UTF-8";
 }

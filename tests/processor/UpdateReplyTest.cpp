@@ -2,9 +2,9 @@
 // reply is untrusted, so bad JSON, deep nesting, numbers out of range and
 // text that is not UTF-8 must all come to nothing, the same in every locale.
 #include "UpdateReply.h"
+#include "ScopedProcessLocale.h"
 #include <gtest/gtest.h>
 #include <clocale>
-#include <locale>
 #include <string>
 
 namespace
@@ -114,36 +114,6 @@ void expectEveryCase()
             EXPECT_EQ (offered.value_or ("<nothing>"), c.offered);
     }
 }
-
-// Switches both the C library's and the C++ library's process-wide locale.
-class ScopedProcessLocale
-{
-public:
-    explicit ScopedProcessLocale (const char* name)
-        : previousC (std::setlocale (LC_ALL, nullptr)), previousCpp (std::locale())
-    {
-        try
-        {
-            std::locale::global (std::locale (name));   // sets the C locale too
-            active = true;
-        }
-        catch (const std::runtime_error&)
-        {
-        }
-    }
-
-    ~ScopedProcessLocale()
-    {
-        std::locale::global (previousCpp);
-        std::setlocale (LC_ALL, previousC.c_str());
-    }
-
-    bool active = false;
-
-private:
-    std::string previousC;
-    std::locale previousCpp;
-};
 }
 
 TEST (UpdateReply, WhatEachReplyOffers)
@@ -153,7 +123,7 @@ TEST (UpdateReply, WhatEachReplyOffers)
 
 TEST (UpdateReply, EveryLocaleReadsTheSame)
 {
-    const ScopedProcessLocale german ("de_DE.UTF-8");
+    const zeltest::ScopedProcessLocale german ("de_DE.UTF-8");
     ASSERT_TRUE (german.active) << "the de_DE.UTF-8 locale is missing; scripts/bootstrap generates it";
     ASSERT_EQ (std::use_facet<std::numpunct<char>> (std::locale()).decimal_point(), ',');
     ASSERT_STREQ (std::localeconv()->decimal_point, ",");

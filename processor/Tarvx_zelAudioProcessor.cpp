@@ -19,6 +19,23 @@ enum BandSuffix { THRESHOLD, RATIO, GAIN, ATTACK, RELEASE, SOLO, BYPASS };
 bool validBand (int band) noexcept { return juce::isPositiveAndBelow (band, zel::NUM_BANDS); }
 
 int bandIndex (int band, int suffix) noexcept { return band * zel::PARAMS_PER_BAND + suffix; }
+
+// The splitter refuses a crossover whose angular frequency 2 pi f / rate lies
+// below 3.142e-5 rad per sample, and the engine then stays failed: at 2.4 MHz
+// that is anything under 12 Hz, inside the crossover parameters' range. Just
+// above that floor its single-precision filters are not reliably stable
+// either (a double pole 1 - w away from the unit circle needs w * w well
+// above float rounding; at 768 kHz a 31.5 Hz crossover grows without
+// bound). Crossovers are raised to a floor clear of both; at 96 kHz and
+// below it lies under the parameters' 10 Hz minimum.
+constexpr float LOWEST_CROSSOVER_OMEGA = 5.0e-4f;   // rad per sample
+
+void keepWithinEngineLimits (engine_params& params) noexcept
+{
+    const auto lowestHz = LOWEST_CROSSOVER_OMEGA * (float) params.sample_rate / juce::MathConstants<float>::twoPi;
+    for (auto& hz : params.crossover_hz)
+        hz = juce::jmax (hz, lowestHz);
+}
 }
 
 //==============================================================================
@@ -110,8 +127,20 @@ void Tarvx_zelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
         engineParams.sample_rate = (int32_t) sampleRate;
     engineParams.max_frames = juce::jmax (engineParams.max_frames, samplesPerBlock);
 
+    // A failed engine stays failed: one bad preparation (a block it could not
+    // get memory for) must not silence the instance for good, so the next
+    // preparation starts a new engine, from this preparation's block size.
+    if (dspEngine != nullptr && dspEngine->error != 0)
+    {
+        dspEngine.reset();
+        engineParams.max_frames = juce::jmax (DEFAULT_MAX_FRAMES, samplesPerBlock);
+    }
+    if (dspEngine == nullptr)
+        dspEngine.reset (engine_create());
+
     if (dspEngine != nullptr)
     {
+        keepWithinEngineLimits (engineParams);
         dspEngine->ops.set_params (dspEngine.get(), &engineParams);
         dspEngine->ops.reset (dspEngine.get());
     }
@@ -154,6 +183,7 @@ void Tarvx_zelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         return;
 
     refreshEngineParams (numInputs);
+    keepWithinEngineLimits (engineParams);
     auto* e = dspEngine.get();
     e->ops.set_params (e, &engineParams);
 

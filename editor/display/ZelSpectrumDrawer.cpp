@@ -574,15 +574,12 @@ void ZelSpectrumDrawer::buildGridImage (juce::Image& picture, int pixelWidth, in
     const auto h = (int) ((float) pixelHeight / scale);
     g.addTransform (juce::AffineTransform::scale (scale));
 
-    static constexpr int frequencies[] { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000 };
-    static constexpr int levels[] { 20, 10, 0, -10, -20, -30, -40, -50, -60 };
-
     g.setColour (juce::Colours::white.withMultipliedBrightness (0.1f));
 
-    for (auto f : frequencies)
+    for (auto f : GRID_FREQUENCIES)
         g.fillRect ((int) std::floor (frequencyToX ((float) f) * (float) w + 0.5f), 0, 1, h);
 
-    for (auto dB : levels)
+    for (auto dB : GRID_LEVELS)
         g.fillRect (0, (int) std::floor (levelToGridY (std::pow (10.0f, (float) dB / 20.0f)) * (float) h + 0.5f), w, 1);
 
     // The labels need the theme and the font machinery, which belong to the
@@ -596,17 +593,22 @@ void ZelSpectrumDrawer::buildGridImage (juce::Image& picture, int pixelWidth, in
     if (gridLabelsMissing)
         return;
 
+    drawGridLabels (g, w, h);
+}
+
+void ZelSpectrumDrawer::drawGridLabels (juce::Graphics& g, int w, int h)
+{
     g.setFont (themeFont (themeValue ("grid_label_font")));
     g.setColour (juce::Colours::white.withMultipliedBrightness (0.5f));
 
-    for (auto f : frequencies)
+    for (auto f : GRID_FREQUENCIES)
     {
         const auto x = (int) std::floor (frequencyToX ((float) f) * (float) w + 0.5f);
         const auto text = f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k";
         g.drawText (text, juce::Rectangle<int> (x + 4, 2, 100, 16), juce::Justification::topLeft, false);
     }
 
-    for (auto dB : levels)
+    for (auto dB : GRID_LEVELS)
     {
         const auto y = (int) std::floor (levelToGridY (std::pow (10.0f, (float) dB / 20.0f)) * (float) h + 0.5f);
         g.drawText (juce::String (dB), juce::Rectangle<int> (w - 102, y - 18, 100, 16),

@@ -76,6 +76,13 @@ public:
     void computeSpectrumSnapshot();
     void buildGridImage (juce::Image& picture, int pixelWidth, int pixelHeight);
 
+    // The grid's lines (Hz) and levels (dB), and the labels buildGridImage
+    // draws for them over a picture of w x h logical pixels. Message thread,
+    // or a thread that holds the message-manager lock.
+    static constexpr int GRID_FREQUENCIES[] { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000 };
+    static constexpr int GRID_LEVELS[] { 20, 10, 0, -10, -20, -30, -40, -50, -60 };
+    static void drawGridLabels (juce::Graphics& g, int w, int h);
+
     // For the display's own checks: how many meshes have a linked program.
     int countCompiledMeshes() const;
     int getNewestSnapshot() const noexcept { return newestSnapshot; }

@@ -1,5 +1,6 @@
 #include "ValueSpinner.h"
 
+#include "TextFit.h"
 #include "ThemeStore.h"
 
 #include <cmath>
@@ -89,7 +90,8 @@ void ValueSpinner::applyTheme()
     setColour (juce::TextEditor::outlineColourId, themeColour (themeValue ("spinners", "outline_color")));
     setColour (juce::TextEditor::textColourId, textColour);
 
-    applyFontToAllText (themeFont (themeValue ("spinners", "font")), true);
+    textFont = themeFont (themeValue ("spinners", "font"));
+    applyFontToAllText (textFont, true);
     applyColourToAllText (textColour, true);
 
     verticalTextNudge = themeNumber (themeValue ("spinners", "vertical_text_nudge"));
@@ -104,10 +106,54 @@ void ValueSpinner::centreText()
     if (viewport == nullptr || viewport->getViewedComponent() == nullptr)
         return;
 
+    fitTextBetweenChevrons();
+
     const auto* holder = viewport->getViewedComponent();
     const int x = (getWidth() - holder->getWidth()) / 2;
-    const int y = (getHeight() - holder->getHeight()) / 2 + (int) verticalTextNudge;
+    int y = (getHeight() - holder->getHeight()) / 2 + (int) verticalTextNudge;
+
+    // The nudge may lift the text into the top chevron (in the short variants
+    // of the theme): keep its ink between the two chevrons.
+    const auto ink = textInkRows (y - getBorder().getTop());
+    if (! ink.isEmpty())
+    {
+        const int low = CHEVRON_CLEARANCE, high = getHeight() - CHEVRON_CLEARANCE;
+        if (ink.getStart() < low)
+            y += juce::jmin (low - ink.getStart(), juce::jmax (0, high - ink.getEnd()));
+        else if (ink.getEnd() > high)
+            y -= juce::jmin (ink.getEnd() - high, ink.getStart() - low);
+    }
+
     viewport->setTopLeftPosition (x, y);
+}
+
+juce::Range<int> ValueSpinner::textInkRows (int viewportShift) const
+{
+    const auto text = getText();
+    const auto line = getTextBounds ({ 0, text.length() }).getBounds();
+    if (text.isEmpty() || line.isEmpty())
+        return {};
+
+    // getTextBounds places the text as if the scrolling area sat at the
+    // border; centreText moves it by viewportShift rows.
+    const auto font = getFont();
+    const auto ink = TextFit::inkBounds (font, text);
+    const float baseline = (float) (line.getY() + viewportShift) + font.getAscent();
+    return { (int) std::floor (baseline + ink.getY()), (int) std::ceil (baseline + ink.getBottom()) };
+}
+
+void ValueSpinner::fitTextBetweenChevrons()
+{
+    auto font = TextFit::toWidth (textFont, getText(), TextFit::textAreaWidth (*this));
+
+    // Taller ink than the room between the chevrons: a smaller text.
+    const auto ink = TextFit::inkBounds (font, getText());
+    const float room = (float) (getHeight() - 2 * CHEVRON_CLEARANCE);
+    if (ink.getHeight() > room && room > 0.0f)
+        font = font.withHeight (font.getHeight() * room / ink.getHeight() * 0.999f);
+
+    if (font != getFont())
+        applyFontToAllText (font, true);
 }
 
 //==============================================================================
@@ -254,15 +300,21 @@ void ValueSpinner::paint (juce::Graphics& g)
     const double q = d / sensitivity / spacing;
 
     // A zero spacing or sensitivity, or a logarithmic range reaching 0, has
-    // no finite phase and would never end the loop.
+    // no finite phase. The loop counts its lines: a spacing too small to move
+    // y in float steps would never end it, and more lines than the spinner
+    // has rows show nothing more.
     if (spacing > 0.0f && std::isfinite (q))
     {
         const float phase = (float) (q - std::floor (q)) * spacing;
         const float length = themeNumber (themeValue ("spinners", "groove_length"));
         g.setColour (themeColour (themeValue ("spinners", "groove_color")));
 
-        for (float y = phase; y < (float) h; y += spacing)
+        for (int line = 0; line <= h; ++line)
         {
+            const float y = phase + (float) line * spacing;
+            if (! (y < (float) h))
+                break;
+
             g.drawLine (0.0f, y, length, y);
             g.drawLine ((float) w, y, (float) w - length, y);
         }

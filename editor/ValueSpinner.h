@@ -33,6 +33,9 @@ public:
     bool isDragging() const noexcept { return dragging; }
 
     void applyTheme();
+    // Centres the text block, moved by the theme's nudge, and keeps it whole:
+    // narrowed or made smaller to fit the width and the room between the
+    // chevrons, and shifted off a chevron the nudge moved it onto.
     void centreText();
 
     // The text shown for a value, without the suffix ("-0.0" shows as "0.0").
@@ -62,9 +65,17 @@ public:
     // How long after the click that starts editing a double-click resets.
     static constexpr int CLICK_WINDOW_MS = 400;
     static constexpr int MAX_TYPED_CHARACTERS = 6;
+    // Rows kept free of text at the top and at the bottom edge: the chevrons
+    // (rows 2 to 6 from the edge) and two clear rows, so they never seem to
+    // touch the text.
+    static constexpr int CHEVRON_CLEARANCE = 9;
 
 private:
     bool isEditing() const;
+    void fitTextBetweenChevrons();
+    // Rows of the spinner the text's ink covers, with the scrolling area
+    // moved down by viewportShift rows from its place at the border.
+    juce::Range<int> textInkRows (int viewportShift) const;
     static void takeAwayKeyboardFocus();
 
     bool dragging = false;
@@ -78,6 +89,7 @@ private:
     double sensitivity = 1.0;
     bool logarithmic = false;
     float verticalTextNudge = 0.0f;
+    juce::Font textFont;   // the theme's; the text may be shown narrower or smaller
     bool clickPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueSpinner)

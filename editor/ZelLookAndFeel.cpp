@@ -3,6 +3,8 @@
 #include "EmbeddedResource.h"
 #include "ThemeStore.h"
 
+#include <cmath>
+
 namespace
 {
 juce::Typeface::Ptr loadEmbeddedTypeface (const char* fileName)
@@ -133,13 +135,25 @@ void ZelLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int, int, in
     const auto sliderH = (float) slider.getHeight();
     const auto outline = themeColour (themeValue ("slider", "outline"));
 
-    // One line at every multiple of 10 dB strictly inside the range.
+    // One line at every multiple of 10 dB strictly inside the range, from the
+    // top down. Each tick is computed from its count, in double, and the count
+    // is bounded: for huge ranges a float step of 10 no longer moves t, and
+    // more ticks than pixels show nothing more.
     if (horizontal)
     {
         g.setColour (outline);
-        for (float t = (float) (int) ((hi + 10.0f) / 10.0f) * 10.0f; t > lo; t -= 10.0f)
-            if (t < hi)
+        const double first = std::trunc (((double) hi + 10.0) / 10.0) * 10.0;
+        const int maxTicks = juce::jmax (0, slider.getWidth()) + 2;
+
+        for (int n = 0; n < maxTicks; ++n)
+        {
+            const double t = first - 10.0 * n;
+            if (! (t > (double) lo))
+                break;
+
+            if (t < (double) hi)
                 g.fillRect (juce::Rectangle<float> (positionOf (slider, t), 2.0f, 1.0f, sliderH - 4.0f));
+        }
     }
 
     float prev = positionOf (slider, lo);

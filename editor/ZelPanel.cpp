@@ -1,8 +1,10 @@
 #include "ZelPanel.h"
 
 #include <cmath>
+#include <limits>
 
 #include "SidechainPanel.h"
+#include "TextFit.h"
 #include "ThemeStore.h"
 #include "ValueSpinner.h"
 #include "ZelAboutPanel.h"
@@ -429,14 +431,7 @@ void ZelPanel::resized()
     if (paramManager == nullptr)
         return;
 
-    const bool narrow = (float) getWidth() < themeNumber (themeValue ("narrow_cutoff"));
-    const bool isShort = (float) getHeight() < themeNumber (themeValue ("short_cutoff"));
-    const char* variant = narrow && isShort ? "narrow_short_overrides"
-                        : narrow            ? "narrow_overrides"
-                        : isShort           ? "short_overrides"
-                                            : "";
-
-    if (setThemeVariant (variant))
+    if (setThemeVariant (themeVariantForSize (getWidth(), getHeight())))
         applyThemeStyles();   // lays out again with the new numbers
 
     const float L  = themeNumber (themeValue ("labels", "height"));
@@ -539,6 +534,9 @@ void ZelPanel::resized()
 
     updateBandSelectionWidget();
 
+    for (auto* field : { mInputGainEditor.get(), mOutputGainEditor.get(), mThresholdEditor.get() })
+        TextFit::fitEditorText (*field, fieldFont);
+
     mAboutPanel->setBounds (mAboutPanel->getX(), mAboutPanel->getY(), getWidth(), getHeight());
 }
 
@@ -559,14 +557,18 @@ void ZelPanel::paint (juce::Graphics& g)
     g.setColour (pointerColour);
     g.fillRect (areaBounds);
 
+    // The edge is the area's top row itself: a line centred on a whole-pixel
+    // y would spread over two rows at half strength.
     const auto widget = mBandSelectionWidget->getBounds();
     g.setColour (pointerEdgeColour);
     if (widget.getX() > areaBounds.getX())
-        g.drawLine ((float) areaBounds.getX(), (float) areaBounds.getY(),
-                    (float) widget.getX(), (float) areaBounds.getY(), 1.0f);
+        g.fillRect (areaBounds.getX(), areaBounds.getY(), widget.getX() - areaBounds.getX(), 1);
     if (widget.getRight() < areaBounds.getRight())
-        g.drawLine ((float) widget.getRight(), (float) areaBounds.getY(),
-                    (float) areaBounds.getRight(), (float) areaBounds.getY(), 1.0f);
+        g.fillRect (widget.getRight(), areaBounds.getY(), areaBounds.getRight() - widget.getRight(), 1);
+
+    // Over the band-area fill, so the scale shows; still under the slider,
+    // which paints after its parent.
+    drawThresholdScale (g);
 }
 
 void ZelPanel::drawMeterScale (juce::Graphics& g)
@@ -610,7 +612,10 @@ void ZelPanel::drawMeterScale (juce::Graphics& g)
                                                 : juce::String ((int) v);
         g.drawText (text, (int) (centre - 19.5f), y - 10, 40, 20, juce::Justification::centred, true);
     }
+}
 
+void ZelPanel::drawThresholdScale (juce::Graphics& g)
+{
     const auto T = mThresholdSlider->getBounds();
     auto x = [&] (double v) { return (int) ((float) T.getX() + mThresholdSlider->getPositionOfValue (v) + 0.5f); };
 
@@ -769,7 +774,7 @@ void ZelPanel::applyThemeStyles()
     const auto fieldBackground = themeColour (themeValue ("gain_editors", "background"));
     const auto fieldText = themeColour (themeValue ("gain_editors", "text"));
     const auto fieldHighlight = themeColour (themeValue ("spinners", "highlight_color"));
-    const auto fieldFont = themeFont (themeValue ("gain_editors", "font"));
+    fieldFont = themeFont (themeValue ("gain_editors", "font"));
 
     for (auto* field : { mInputGainEditor.get(), mOutputGainEditor.get(), mThresholdEditor.get() })
     {
@@ -780,7 +785,7 @@ void ZelPanel::applyThemeStyles()
         field->setJustification (juce::Justification::centred);
         field->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
         field->setSelectAllWhenFocused (true);
-        field->applyFontToAllText (fieldFont);
+        TextFit::fitEditorText (*field, fieldFont);
     }
 
     applyBandColours();
@@ -831,6 +836,14 @@ double ZelPanel::parseDecibelText (const juce::String& text)
     return t.initialSectionContainingOnly ("0123456789.,-").getDoubleValue();
 }
 
+float ZelPanel::typedValueAsFloat (double typed)
+{
+    // A number beyond float's range would become infinite, which the
+    // parameter ignores; the largest finite float is clamped to its range.
+    constexpr double largest = (double) std::numeric_limits<float>::max();
+    return (float) juce::jlimit (-largest, largest, typed);
+}
+
 void ZelPanel::actionListenerCallback (const juce::String& message)
 {
     if (paramManager == nullptr)
@@ -839,11 +852,12 @@ void ZelPanel::actionListenerCallback (const juce::String& message)
     auto& pm = *paramManager;
     const int b = selectedBand;
 
-    auto showGain = [] (juce::Slider& slider, juce::TextEditor& field, float v)
+    auto showGain = [this] (juce::Slider& slider, juce::TextEditor& field, float v)
     {
         slider.setValue (v, juce::sendNotificationAsync);
         field.setText (v < GAIN_TEXT_FLOOR_DB ? juce::String::fromUTF8 ("-\xe2\x88\x9e dB")
                                               : formatDecibelText (v) + "dB");
+        TextFit::fitEditorText (field, fieldFont);
     };
 
     if (message == "Monitoring")              updateMeters();
@@ -855,6 +869,7 @@ void ZelPanel::actionListenerCallback (const juce::String& message)
         const float v = pm.getBandThreshold (b);
         mThresholdSlider->setValue (v, juce::sendNotificationAsync);
         mThresholdEditor->setText (formatDecibelText (v) + "dB");
+        TextFit::fitEditorText (*mThresholdEditor, fieldFont);
     }
     else if (message == "BandRatio")          mRatioSpinner->setValue (pm.getBandRatio (b));
     else if (message == "BandGain")           mGainSpinner->setValue (pm.getBandGain (b));
@@ -897,11 +912,13 @@ void ZelPanel::updateMeters()
         const float newest = juce::jmax (laf.getMark (&s, 0).value - fall, level);
 
         // Each trail mark takes the value its predecessor had before this
-        // update, so mark i holds the highest of the last i + 1 levels.
+        // update, so mark i holds the highest of the last i + 1 levels. A
+        // lookup may insert into the store, so no mark reference is held
+        // across another lookup.
         for (int i = METER_HISTORY_MARKS - 1; i >= 1; --i)
         {
-            auto& mark = laf.getMark (&s, i);
-            mark.value = juce::jmax (laf.getMark (&s, i - 1).value, newest);
+            const float value = juce::jmax (laf.getMark (&s, i - 1).value, newest);
+            laf.getMark (&s, i).value = value;
             s.repaint();
         }
 
@@ -1082,7 +1099,15 @@ void ZelPanel::globalFocusChanged (juce::Component* focusedComponent)
                                                          : paramManager->getBandThreshold (selectedBand);
 
     field->setText (formatDecibelText (value), juce::dontSendNotification);
+    TextFit::fitEditorText (*field, fieldFont);
     field->selectAll();
+}
+
+void ZelPanel::textEditorTextChanged (juce::TextEditor& editor)
+{
+    // Every text a field shows or is typed into fits its width.
+    if (gainOrThresholdField (&editor) != nullptr)
+        TextFit::fitEditorText (editor, fieldFont);
 }
 
 void ZelPanel::textEditorReturnKeyPressed (juce::TextEditor&)
@@ -1117,7 +1142,7 @@ void ZelPanel::textEditorFocusLost (juce::TextEditor& editor)
 
 void ZelPanel::commitTextField (juce::TextEditor& editor)
 {
-    const float value = (float) parseDecibelText (editor.getText());
+    const float value = typedValueAsFloat (parseDecibelText (editor.getText()));
     editor.setHighlightedRegion ({ 0, 0 });
 
     if (&editor == mInputGainEditor.get())        paramManager->setInputGain (value);

@@ -65,6 +65,7 @@ public:
     void sliderDragEnded (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
 
+    void textEditorTextChanged (juce::TextEditor& editor) override;
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
     void textEditorFocusLost (juce::TextEditor& editor) override;
@@ -87,10 +88,18 @@ public:
     // minus signs read as a decimal number (no number reads as 0).
     static double parseDecibelText (const juce::String& text);
 
+    // A typed number as the float a setter takes: beyond float's range it
+    // becomes the largest float of its sign, which the parameter's range
+    // then clamps (an infinite value would be dropped instead).
+    static float typedValueAsFloat (double typed);
+
     ZelAboutPanel* getAboutPanel() const noexcept { return mAboutPanel.get(); }
 
 private:
+    // The dB scale between the gain sliders, and the ticks under the
+    // threshold slider.
     void drawMeterScale (juce::Graphics& g);
+    void drawThresholdScale (juce::Graphics& g);
     void updateMeters();
     void hideMeters();
     void updateSpinnerGesture (ValueSpinner& spinner, const juce::String& what);
@@ -105,6 +114,7 @@ private:
     juce::Colour pointerColour { 0xff000000 };
     juce::Colour pointerEdgeColour { 0xff000000 };
     bool escapePressed = false;
+    juce::Font fieldFont;   // the gain and threshold fields' theme font; texts may show narrower
 
     // Children, in creation order.
     std::unique_ptr<ZelLogoComponent> mLogo;

@@ -3,6 +3,7 @@ set(ZEL_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CrossoverDragger.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EmbeddedResource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SidechainPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextFit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ThemeStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ValueSpinner.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZelLookAndFeel.cpp

@@ -455,23 +455,102 @@ TEST_F (ValueSpinnerPaintTest, GroovesMoveWithTheValue)
         ASSERT_NEAR (afterFour[(size_t) y], atZero[(size_t) y], 0.02f) << "row " << y;
 }
 
-TEST_F (ValueSpinnerPaintTest, DegenerateGrooveSettingsPaintWithoutHanging)
+TEST_F (ValueSpinnerPaintTest, DegenerateGrooveSettingsPaintInBoundedTime)
 {
-    const char* themes[] = {
-        R"({ "spinners": { "groove_spacing": 0, "groove_color": "ffffffff" } })",
-        R"({ "spinners": { "groove_spacing": -4, "groove_color": "ffffffff" } })",
-        R"({ "spinners": 5 })",
+    // White grooves on the black background; the outline is black too.
+    struct Case { const char* name; const char* theme; double sensitivity; bool logarithmic; bool grooves; };
+    const Case cases[] = {
+        { "plain",          R"({ "spinners": { "groove_spacing": 4, "groove_length": 6, "groove_color": "ffffffff" } })",    0.25, false, true },
+        { "zero spacing",   R"({ "spinners": { "groove_spacing": 0, "groove_length": 6, "groove_color": "ffffffff" } })",    0.25, false, false },
+        { "negative",       R"({ "spinners": { "groove_spacing": -4, "groove_length": 6, "groove_color": "ffffffff" } })",   0.25, false, false },
+        { "no object",      R"({ "spinners": 5 })",                                                                          0.25, false, false },
+        { "no finite phase", R"({ "spinners": { "groove_spacing": 4, "groove_length": 6, "groove_color": "ffffffff" } })",   0.0,  true,  false },
+        // Too small to move y in float steps: the lines collapse onto the top row.
+        { "tiny spacing",   R"({ "spinners": { "groove_spacing": 1e-7, "groove_length": 6, "groove_color": "ffffffff" } })", 0.25, false, false },
     };
 
-    for (auto* text : themes)
+    for (const auto& c : cases)
     {
-        loadThemeText (text);
+        SCOPED_TRACE (c.name);
+        loadThemeText (c.theme);
         ValueSpinner spinner;
         spinner.setBounds (0, 0, 80, 40);
-        spinner.setRange (0.0, 100.0, 0.0, true, 0.0);   // ln (0 / v) and a zero sensitivity
-        paint (spinner);
+        spinner.setRange (0.0, 100.0, c.sensitivity, c.logarithmic, 0.0);   // ln (0 / v) when logarithmic
+        spinner.setValue (50.0);
+
+        juce::Image image;
+        editortest::finishesWithin (5000, juce::String ("painting the grooves, ") + c.name,
+                                    [&] { image = paint (spinner); });
+
+        int litRows = 0;
+        for (int y = 2; y < 38; ++y)
+            litRows += image.getPixelAt (2, y).getBrightness() > 0.3f ? 1 : 0;
+
+        if (c.grooves)
+            EXPECT_GE (litRows, 8) << "a groove every 4 rows";
+        else
+            EXPECT_EQ (litRows, 0);
     }
-    SUCCEED();
+}
+
+TEST_F (ValueSpinnerPaintTest, TextStaysWholeAndBetweenTheChevronsAtEveryThemeSize)
+{
+    // The theme's spinner sizes and fonts: the default and the narrow ones.
+    struct Case { const char* variant; const char* suffix; double lo, hi, value; };
+    const Case cases[] = {
+        { "",                 "%",  0.0, 100.0, 100.0 },
+        { "",                 "ms", 1.0, 999.9, 999.9 },
+        { "",                 "dB", -24.0, 24.0, -24.0 },
+        { "narrow_overrides", "%",  0.0, 100.0, 100.0 },
+        { "narrow_overrides", "ms", 1.0, 999.9, 999.9 },
+        { "narrow_overrides", "dB", -24.0, 24.0, -24.0 },
+        { "narrow_overrides", ":1", 1.0, 20.0, 20.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Built at the default size, then given a variant's theme and size,
+        // as the main panel does when it is resized.
+        setThemeVariant ("");
+        ValueSpinner spinner;
+        spinner.setBounds (0, 0, 80, 40);
+        spinner.setSuffix (c.suffix);
+        spinner.setRange (c.lo, c.hi, 0.1, false, c.lo);
+        spinner.setValue (c.value);
+
+        setThemeVariant (c.variant);
+        spinner.applyTheme();
+        const int w = (int) themeNumber (themeValue ("spinners", "width"));
+        const int h = (int) themeNumber (themeValue ("spinners", "height"));
+        spinner.setBounds (0, 0, w, h);
+        SCOPED_TRACE (juce::String (c.variant) + " " + spinner.getText());
+
+        // The text's ink: what painting with the text adds to painting without.
+        auto picture = [&] (juce::Colour text)
+        {
+            spinner.applyColourToAllText (text, true);
+            juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            spinner.paintEntireComponent (g, true);
+            return image;
+        };
+        const auto with = picture (juce::Colours::white);
+        const auto without = picture (juce::Colours::transparentBlack);
+
+        juce::Rectangle<int> ink;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+        ASSERT_FALSE (ink.isEmpty());
+        EXPECT_GE (ink.getY(), ValueSpinner::CHEVRON_CLEARANCE) << "clear of the top chevron";
+        EXPECT_LE (ink.getBottom(), h - ValueSpinner::CHEVRON_CLEARANCE) << "clear of the bottom chevron";
+        EXPECT_GE (ink.getX(), 2) << "not cut at the left";
+        EXPECT_LE (ink.getRight(), w - 2) << "not cut at the right";
+        EXPECT_NEAR (ink.getCentreX(), w / 2, 2) << "centred";
+    }
 }
 
 TEST_F (ValueSpinnerPaintTest, TextIsCentredWithTheNudge)

@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "EmbeddedResource.h"
 #include "ThemeStore.h"
 #include "ZelLookAndFeel.h"
@@ -371,6 +372,43 @@ TEST_F (ZelLookAndFeelTest, HorizontalTicksSitAtMultiplesOfTenInsideTheRange)
         EXPECT_GT (image.getPixelAt (tickX, 16).getBrightness(), 0.2f);
         EXPECT_LT (image.getPixelAt (tickX, 19).getBrightness(), 0.2f);
     }
+}
+
+TEST_F (ZelLookAndFeelTest, TickLoopEndsAndKeepsItsStepForHugeRanges)
+{
+    // Beyond 2^28 a float step of 10 no longer moves; (int) of a range end
+    // beyond the int range is undefined. The range ends are floats here, as
+    // the look-and-feel takes them.
+    struct Case { double lo, hi; };
+    const Case cases[] = { { 0.0, 3.0e8 }, { -3.0e8, -1.0e8 }, { 1.7e8, 170001008.0 },
+                           { (double) -1.0e30f, (double) 1.0e30f } };
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (c.lo) + " .. " + juce::String (c.hi);
+        SCOPED_TRACE (name);
+        SliderFixture f (juce::Slider::LinearHorizontal, c.lo, c.hi, 400, 20);
+
+        juce::Image image;
+        editortest::finishesWithin (5000, "the ticks of " + name, [&] { image = f.paintBackground (laf); });
+
+        // The outline, drawn after the ticks, closes the track at both ends
+        // (its one-pixel line lies just inside each end).
+        auto litNear = [&] (float x)
+        {
+            const int column = (int) std::lround (x);
+            return juce::jmax (image.getPixelAt (column - 1, 10).getBrightness(),
+                               image.getPixelAt (column, 10).getBrightness()) > 0.2f;
+        };
+        EXPECT_TRUE (litNear (f.pos (c.lo)));
+        EXPECT_TRUE (litNear (f.pos (c.hi)));
+    }
+
+    // A narrow range far out still gets a tick at every multiple of 10:
+    // 170000010 to 170001000.
+    SliderFixture f (juce::Slider::LinearHorizontal, 1.7e8, 170001008.0, 400, 20);
+    const auto lit = litColumns (f.paintBackground (laf), 10);
+    EXPECT_EQ (lit.size(), 100u + 2u) << "ticks and the two outline ends";
 }
 
 TEST_F (ZelLookAndFeelTest, MarksPaintFromThePreviousMarkToTheirValue)

@@ -120,6 +120,9 @@ TEST_F (PanelControls, TypedGainTextIsParsedAndCommittedOnReturn)
         { "1,5",      1.0f,   "1.0dB" },   // a comma ends the number
         { "-12.34",   -12.3f, "-12.3dB" }, // the slider's 0.1 dB grid wins
         { "-200",     -100.0f, "-\xe2\x88\x9e dB" },
+        // Beyond float's range: clamped to the parameter's range, not dropped.
+        { "999999999999999999999999999999999999999999999", 24.0f, "24.0dB" },
+        { "-999999999999999999999999999999999999999999999", -100.0f, "-\xe2\x88\x9e dB" },
     };
 
     auto& field = child<juce::TextEditor> ("mInputGainEditor");

@@ -102,6 +102,24 @@ TEST_F (PanelMeters, MonitoringOffHidesTheMetersUntilTheNextUpdate)
     EXPECT_TRUE (markVisible ("mThresholdSlider", 1));
 }
 
+TEST_F (PanelMeters, AnUpdateThatRecreatesTheMarksGivesEveryTrailMarkTheLevel)
+{
+    // With a slider's marks gone from the store, each lookup of the update
+    // inserts one: no mark may be written through a reference taken before.
+    processSine (6.0f, 20);
+    processor->drainMonitoring();
+    const float level = processor->getInputLevel();
+    ASSERT_GT (level, 1.0f) << "above the 0 dB a new mark starts at";
+
+    auto& input = child<juce::Slider> ("mInputGainSlider");
+    lookAndFeel->removeMarks (&input);
+    juce::Thread::sleep (50);
+    panel().actionListenerCallback ("Monitoring");
+
+    for (int i = 0; i < ZelPanel::METER_HISTORY_MARKS; ++i)
+        EXPECT_FLOAT_EQ (markValue ("mInputGainSlider", i), level) << "mark " << i;
+}
+
 TEST_F (PanelMeters, FadeColoursOfTheTrail)
 {
     auto colour = [this] (int i) { return juce::Colour (lookAndFeel->getMark (&child<juce::Slider> ("mInputGainSlider"), i).colour); };

@@ -143,4 +143,47 @@ namespace paneltest
             processor->processBlock (buffer, midi);
         }
     }
+
+    //==============================================================================
+    void SoftwarePaintedEditorFixture::SetUp()
+    {
+        const char* saved = std::getenv ("TARVX_ZEL_OPENGL");
+        hadSetting = saved != nullptr;
+        if (hadSetting)
+            savedSetting = saved;
+
+        setenv ("TARVX_ZEL_OPENGL", "0", 1);
+        EditorFixture::SetUp();
+    }
+
+    void SoftwarePaintedEditorFixture::TearDown()
+    {
+        EditorFixture::TearDown();
+
+        if (hadSetting) setenv ("TARVX_ZEL_OPENGL", savedSetting.c_str(), 1);
+        else            unsetenv ("TARVX_ZEL_OPENGL");
+    }
+
+    void SoftwarePaintedEditorFixture::resizeEditor (int width, int height)
+    {
+        editor->setSize (width, height);
+        pump (50);
+    }
+
+    juce::Image SoftwarePaintedEditorFixture::paintPanelOnly()
+    {
+        auto& p = panel();
+        juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        p.paint (g);
+        return image;
+    }
+
+    juce::Image SoftwarePaintedEditorFixture::paintEditor()
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+        return image;
+    }
 }

@@ -73,4 +73,25 @@ namespace paneltest
         std::unique_ptr<GestureRecordingProcessor> processor;
         std::unique_ptr<Tarvx_zelAudioProcessorEditor> editor;
     };
+
+    // The same, with the OpenGL renderer switched off (TARVX_ZEL_OPENGL=0):
+    // the editor paints on the message thread, where a test may paint it too.
+    class SoftwarePaintedEditorFixture : public EditorFixture
+    {
+    protected:
+        void SetUp() override;
+        void TearDown() override;
+
+        // Resizes the editor as a host does and lets the layout settle.
+        void resizeEditor (int width, int height);
+
+        // The main panel's own paint, without its children.
+        juce::Image paintPanelOnly();
+        // The whole editor as it paints itself.
+        juce::Image paintEditor();
+
+    private:
+        std::string savedSetting;
+        bool hadSetting = false;
+    };
 }

@@ -66,26 +66,19 @@ namespace
     }
 }
 
-class TextCoverage : public EditorFixture
+class TextCoverage : public SoftwarePaintedEditorFixture
 {
 protected:
     void SetUp() override
     {
-        // Painted here on the message thread, not by the OpenGL thread.
-        const char* saved = std::getenv ("TARVX_ZEL_OPENGL");
-        if (saved != nullptr) savedSetting = saved;
-        hadSetting = saved != nullptr;
-        setenv ("TARVX_ZEL_OPENGL", "0", 1);
         HttpPoster::setLatestVersionText ("Version 1.2.0.0");
-        EditorFixture::SetUp();
+        SoftwarePaintedEditorFixture::SetUp();
     }
 
     void TearDown() override
     {
-        EditorFixture::TearDown();
+        SoftwarePaintedEditorFixture::TearDown();
         HttpPoster::setLatestVersionText ({});
-        if (hadSetting) setenv ("TARVX_ZEL_OPENGL", savedSetting.c_str(), 1);
-        else            unsetenv ("TARVX_ZEL_OPENGL");
     }
 
     // Every value at one end of its range, both toggles of each band on.
@@ -125,8 +118,6 @@ protected:
             ZelSpectrumDrawer::drawGridLabels (g, drawer->getImageWidth(), drawer->getImageHeight());
     }
 
-    std::string savedSetting;
-    bool hadSetting = false;
 };
 
 TEST_F (TextCoverage, EveryDrawnCharacterHasAGlyphInItsTypeface)
@@ -145,7 +136,7 @@ TEST_F (TextCoverage, EveryDrawnCharacterHasAGlyphInItsTypeface)
                 SCOPED_TRACE (juce::String (size.w) + " x " + juce::String (size.h)
                               + (maxima ? ", maxima" : ", minima") + (aboutOpen ? ", about card" : ""));
 
-                editor->setSize (size.w, size.h);
+                resizeEditor (size.w, size.h);
                 setAllTo (maxima);
 
                 if (aboutOpen)

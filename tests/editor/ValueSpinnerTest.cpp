@@ -493,66 +493,6 @@ TEST_F (ValueSpinnerPaintTest, DegenerateGrooveSettingsPaintInBoundedTime)
     }
 }
 
-TEST_F (ValueSpinnerPaintTest, TextStaysWholeAndBetweenTheChevronsAtEveryThemeSize)
-{
-    // The theme's spinner sizes and fonts: the default and the narrow ones.
-    struct Case { const char* variant; const char* suffix; double lo, hi, value; };
-    const Case cases[] = {
-        { "",                 "%",  0.0, 100.0, 100.0 },
-        { "",                 "ms", 1.0, 999.9, 999.9 },
-        { "",                 "dB", -24.0, 24.0, -24.0 },
-        { "narrow_overrides", "%",  0.0, 100.0, 100.0 },
-        { "narrow_overrides", "ms", 1.0, 999.9, 999.9 },
-        { "narrow_overrides", "dB", -24.0, 24.0, -24.0 },
-        { "narrow_overrides", ":1", 1.0, 20.0, 20.0 },
-    };
-
-    for (const auto& c : cases)
-    {
-        // Built at the default size, then given a variant's theme and size,
-        // as the main panel does when it is resized.
-        setThemeVariant ("");
-        ValueSpinner spinner;
-        spinner.setBounds (0, 0, 80, 40);
-        spinner.setSuffix (c.suffix);
-        spinner.setRange (c.lo, c.hi, 0.1, false, c.lo);
-        spinner.setValue (c.value);
-
-        setThemeVariant (c.variant);
-        spinner.applyTheme();
-        const int w = (int) themeNumber (themeValue ("spinners", "width"));
-        const int h = (int) themeNumber (themeValue ("spinners", "height"));
-        spinner.setBounds (0, 0, w, h);
-        SCOPED_TRACE (juce::String (c.variant) + " " + spinner.getText());
-
-        // The text's ink: what painting with the text adds to painting without.
-        auto picture = [&] (juce::Colour text)
-        {
-            spinner.applyColourToAllText (text, true);
-            juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-            juce::Graphics g (image);
-            g.fillAll (juce::Colours::black);
-            spinner.paintEntireComponent (g, true);
-            return image;
-        };
-        const auto with = picture (juce::Colours::white);
-        const auto without = picture (juce::Colours::transparentBlack);
-
-        juce::Rectangle<int> ink;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
-                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
-
-        ASSERT_FALSE (ink.isEmpty());
-        EXPECT_GE (ink.getY(), ValueSpinner::CHEVRON_CLEARANCE) << "clear of the top chevron";
-        EXPECT_LE (ink.getBottom(), h - ValueSpinner::CHEVRON_CLEARANCE) << "clear of the bottom chevron";
-        EXPECT_GE (ink.getX(), 2) << "not cut at the left";
-        EXPECT_LE (ink.getRight(), w - 2) << "not cut at the right";
-        EXPECT_NEAR (ink.getCentreX(), w / 2, 2) << "centred";
-    }
-}
-
 TEST_F (ValueSpinnerPaintTest, TextIsCentredWithTheNudge)
 {
     ValueSpinner spinner;

@@ -128,7 +128,10 @@ namespace e2e
 
     void ModuleFixture::clickAt (juce::Point<int> p)
     {
+        // A synced move waits for the pointer to move: when an earlier test
+        // left it on this very point it would wait in vain, so step off first.
         const auto s = screenOf (p);
+        ASSERT_TRUE (xdotool ({ "mousemove", juce::String (s.x + 3), juce::String (s.y + 3) }));
         ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y) }));
         pump (30);
         ASSERT_TRUE (xdotool ({ "click", "1" }));

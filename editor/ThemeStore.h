@@ -44,7 +44,8 @@ extern std::string themeVariant;
 // A theme that fails to parse leaves the store as it was.
 void loadTheme();
 
-// Same as loadTheme, from the given text.
+// Same as loadTheme, from the given JSON text; its numbers read the same
+// whatever locale the process has.
 void loadThemeText (const std::string& jsonText);
 
 // Makes name the active variant. Returns false, and changes nothing, when it

@@ -1,5 +1,6 @@
 #include "ValueSpinner.h"
 
+#include "NumberText.h"
 #include "TextFit.h"
 #include "ThemeStore.h"
 
@@ -58,7 +59,8 @@ void ValueSpinner::setValue (double newValue)
 
 juce::String ValueSpinner::displayText (double v)
 {
-    const juce::String text (v, 1, false);
+    // Not juce::String (v, 1): it follows the C++ global locale ("12,5").
+    const auto text = zel::formatFixed (v, 1);
     return text == "-0.0" ? juce::String ("0.0") : text;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "NumberText.h"
 #include "SidechainPanel.h"
 #include "TextFit.h"
 #include "ThemeStore.h"
@@ -823,7 +824,8 @@ void ZelPanel::applyBandColours()
 //==============================================================================
 juce::String ZelPanel::formatDecibelText (double value)
 {
-    juce::String text (value, 1, false);
+    // Not juce::String (value, 1): it follows the C++ global locale ("-12,5").
+    const auto text = zel::formatFixed (value, 1);
     return text == "-0.0" ? juce::String ("0.0") : text;
 }
 

@@ -7,13 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include "../common/HangWatchdog.h"
 #include "../common/MessagePump.h"
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <future>
-#include <thread>
 
 namespace editortest
 {
@@ -113,25 +108,6 @@ public:
             key (juce::KeyPress ((int) c, 0, c));
     }
 };
-
-// Runs work on a thread of its own and waits for it. A loop that never ends
-// can be neither stopped nor failed from outside, so when work has not
-// finished within timeoutMs the whole run ends at once, saying what hung.
-inline void finishesWithin (int timeoutMs, const juce::String& what, const std::function<void()>& work)
-{
-    auto finished = std::make_shared<std::promise<void>>();
-    auto future = finished->get_future();
-    std::thread worker ([&work, finished] { work(); finished->set_value(); });
-
-    if (future.wait_for (std::chrono::milliseconds (timeoutMs)) != std::future_status::ready)
-    {
-        std::fprintf (stderr, "\n%s did not finish within %d ms: the run stops here\n", what.toRawUTF8(), timeoutMs);
-        std::fflush (stderr);
-        std::_Exit (1);
-    }
-
-    worker.join();
-}
 
 // Counts change messages and records the value at each.
 template <typename Source>

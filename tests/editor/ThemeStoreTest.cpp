@@ -1,4 +1,5 @@
 #include "ThemeStore.h"
+#include "../common/ScopedProcessLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -301,4 +302,25 @@ TEST_F (ThemeStoreTest, DetachedValuesStayValidAcrossReads)
     EXPECT_TRUE (first.isNull());
     EXPECT_TRUE (second.isNull());
     EXPECT_EQ (themeNumber (first), 0.0f);
+}
+
+TEST_F (ThemeStoreTest, ReadsTheSameNumbersUnderADecimalCommaLocale)
+{
+    // A host may set a decimal-comma locale for the whole process before the
+    // editor opens; the theme's fractional numbers must still read as such.
+    zeltest::ScopedProcessLocale german (zeltest::DECIMAL_COMMA_LOCALE);
+    ASSERT_TRUE (german.active) << "scripts/bootstrap generates " << zeltest::DECIMAL_COMMA_LOCALE;
+
+    baseTheme = Json::Value();
+    loadTheme();
+    ASSERT_TRUE (baseTheme.isObject()) << "the embedded theme did not parse";
+    EXPECT_EQ (number ("border_width"), 1.5f);
+    EXPECT_EQ (themeColour (themeValue ("meter_color")).getARGB(), 0xff428bf4u);
+
+    loadThemeText (R"({ "a": 0.25, "b": [1.5, 2e1, -3.75e-1], "c": { "d": 1234.5 } })");
+    EXPECT_EQ (number ("a"), 0.25f);
+    EXPECT_EQ (themeNumber (themeElement (themeValue ("b"), 0)), 1.5f);
+    EXPECT_EQ (themeNumber (themeElement (themeValue ("b"), 1)), 20.0f);
+    EXPECT_EQ (themeNumber (themeElement (themeValue ("b"), 2)), -0.375f);
+    EXPECT_EQ (number ("c", "d"), 1234.5f);
 }

@@ -2,6 +2,7 @@
 #include "ThemeStore.h"
 #include "ValueSpinner.h"
 #include "ZelLookAndFeel.h"
+#include "../common/ScopedProcessLocale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,21 @@ TEST (ValueSpinnerText, TypedTextParsing)
 
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (ValueSpinner::parseTypedText (c.typed), c.parsed) << '"' << c.typed << '"';
+}
+
+TEST (ValueSpinnerText, NumbersReadAndShowAlikeUnderADecimalCommaLocale)
+{
+    zeltest::ScopedProcessLocale german (zeltest::DECIMAL_COMMA_LOCALE);
+    ASSERT_TRUE (german.active) << "scripts/bootstrap generates " << zeltest::DECIMAL_COMMA_LOCALE;
+
+    ValueSpinner spinner;
+    spinner.setSuffix ("ms");
+    spinner.setRange (1.0, 999.9, 0.01, true, 30.0);
+    spinner.setValue (512.25);
+    EXPECT_EQ (spinner.getText(), "512.2ms");
+    EXPECT_EQ (ValueSpinner::displayText (-0.04), "0.0");
+    EXPECT_EQ (ValueSpinner::displayText (1234.56), "1234.6") << "no group separator";
+    EXPECT_DOUBLE_EQ (ValueSpinner::parseTypedText ("12.5"), 12.5);
 }
 
 //==============================================================================
@@ -479,8 +495,10 @@ TEST_F (ValueSpinnerPaintTest, DegenerateGrooveSettingsPaintInBoundedTime)
         spinner.setValue (50.0);
 
         juce::Image image;
-        editortest::finishesWithin (5000, juce::String ("painting the grooves, ") + c.name,
-                                    [&] { image = paint (spinner); });
+        {
+            zeltest::HangWatchdog watchdog (std::string ("painting the grooves, ") + c.name, std::chrono::seconds (5));
+            image = paint (spinner);
+        }
 
         int litRows = 0;
         for (int y = 2; y < 38; ++y)

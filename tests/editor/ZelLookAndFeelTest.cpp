@@ -390,7 +390,10 @@ TEST_F (ZelLookAndFeelTest, TickLoopEndsAndKeepsItsStepForHugeRanges)
         SliderFixture f (juce::Slider::LinearHorizontal, c.lo, c.hi, 400, 20);
 
         juce::Image image;
-        editortest::finishesWithin (5000, "the ticks of " + name, [&] { image = f.paintBackground (laf); });
+        {
+            zeltest::HangWatchdog watchdog (("the ticks of " + name).toStdString(), std::chrono::seconds (5));
+            image = f.paintBackground (laf);
+        }
 
         // The outline, drawn after the ticks, closes the track at both ends
         // (its one-pixel line lies just inside each end).

@@ -3,6 +3,7 @@
 #include "PanelTestSupport.h"
 
 #include "ValueSpinner.h"
+#include "../common/ScopedProcessLocale.h"
 
 #include <cmath>
 
@@ -287,4 +288,30 @@ TEST_F (PanelControls, DragsAreOneNamedGestureResetsAndTypingNone)
     pump (100);
     EXPECT_TRUE (gestures.isEmpty()) << gestures.joinIntoString (", ");
     EXPECT_NEAR (hostValue ("Band1Threshold"), -30.0f, 1e-3f);
+}
+
+TEST_F (PanelControls, FieldNumbersReadAndShowAlikeUnderADecimalCommaLocale)
+{
+    zeltest::ScopedProcessLocale german (zeltest::DECIMAL_COMMA_LOCALE);
+    ASSERT_TRUE (german.active) << "scripts/bootstrap generates " << zeltest::DECIMAL_COMMA_LOCALE;
+
+    EXPECT_EQ (ZelPanel::formatDecibelText (-12.5), "-12.5");
+    EXPECT_EQ (ZelPanel::formatDecibelText (-0.04), "0.0");
+
+    // Focusing a field and pressing Return keeps the value: the bare number
+    // it shows reads back as the same number.
+    hostSet ("Band1Threshold", -12.5f);
+    auto& field = child<juce::TextEditor> ("mThresholdEditor");
+    ASSERT_TRUE (pumpUntil ([&] { return field.getText() == "-12.5dB"; })) << field.getText();
+
+    clickCentre (field);
+    ASSERT_TRUE (pumpUntil ([&] { return field.getText() == "-12.5"; })) << field.getText();
+    pressKey (field, juce::KeyPress (juce::KeyPress::returnKey));
+    pump (100);
+    EXPECT_NEAR (hostValue ("Band1Threshold"), -12.5f, 1e-4f);
+    EXPECT_TRUE (pumpUntil ([&] { return field.getText() == "-12.5dB"; })) << field.getText();
+
+    auto& spinner = child<ValueSpinner> ("mGainSpinner");
+    hostSet ("Band1Gain", 3.5f);
+    EXPECT_TRUE (pumpUntil ([&] { return spinner.getText() == "3.5dB"; })) << spinner.getText();
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <clocale>
+#include <locale>
+#include <string>
+
+namespace zeltest
+{
+// Sets the C library's (setlocale) and the C++ library's (std::locale::global)
+// process locale for one scope, as a host may at start-up. active is false
+// when the system lacks the locale (scripts/bootstrap generates de_DE.UTF-8).
+class ScopedProcessLocale
+{
+public:
+    explicit ScopedProcessLocale (const char* name)
+        : previous (std::setlocale (LC_ALL, nullptr)), previousGlobal (std::locale())
+    {
+        active = std::setlocale (LC_ALL, name) != nullptr;
+        if (active)
+            std::locale::global (std::locale (name));
+    }
+
+    ~ScopedProcessLocale()
+    {
+        std::setlocale (LC_ALL, previous.c_str());
+        std::locale::global (previousGlobal);
+    }
+
+    bool active = false;
+
+private:
+    std::string previous;
+    std::locale previousGlobal;
+};
+
+// A locale that writes 2000.5 as "2.000,5".
+constexpr const char* DECIMAL_COMMA_LOCALE = "de_DE.UTF-8";
+}

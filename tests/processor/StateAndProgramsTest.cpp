@@ -1,6 +1,5 @@
 // Saved state (version byte + JUCE's compact XML) and the factory programs.
 #include "Tarvx_zelAudioProcessor.h"
-#include "FactoryPresets.h"
 #include "ProcessorTestSupport.h"
 #include "SavedStateSupport.h"
 #include <gtest/gtest.h>
@@ -192,75 +191,137 @@ TEST (FactoryPrograms, NamesAndCountsAndTheVst3Rule)
     EXPECT_EQ (processor.getProgramName (3), "Master Bus Compression (Squashed)");
 }
 
-TEST (FactoryPrograms, EveryProgramAppliesItsValuesToTheParameters)
+namespace
 {
-    std::vector<engine_params> presets;
-    std::vector<juce::String> names;
-    zel::buildFactoryPresets (presets, names);
-    ASSERT_EQ (presets.size(), 22u);
+// One factory program as documented, transcribed by hand into a data file
+// of the tests: the check does not share the code's own table.
+struct DocumentedProgram
+{
+    juce::String name;
+    float wet = 0, inputGain = 0, outputGain = 0;
+    int bands = 0;
+    float band[4][5] {};   // threshold, ratio, gain, attack, release
+    float crossovers[3] {};
+    int limitOutput = 0, sidechainMode = 0;
+    float sidechainLevel = 0;
+};
 
-    for (int index = 1; index < 22; ++index)
+juce::Array<float> numbersOf (const juce::String& slashed)
+{
+    juce::Array<float> numbers;
+    for (const auto& part : juce::StringArray::fromTokens (slashed, "/", ""))
+        numbers.add (part.trim().getFloatValue());
+    return numbers;
+}
+
+std::vector<DocumentedProgram> documentedPrograms()
+{
+    std::vector<DocumentedProgram> programs;
+    juce::StringArray lines;
+    juce::File (ZEL_FACTORY_PROGRAMS_FILE).readLines (lines);
+    for (const auto& line : lines)
     {
-        SCOPED_TRACE (names[(size_t) index]);
-        Tarvx_zelAudioProcessor processor;
-        processor.setCurrentProgram (index);
-        const auto& p = presets[(size_t) index];
+        if (line.trim().isEmpty() || line.startsWith ("#"))
+            continue;
+        auto cells = juce::StringArray::fromTokens (line, "|", "");
+        cells.trim();
+        if (cells[0] == "limit")
+        {
+            programs.at ((size_t) cells[1].getIntValue()).limitOutput = 1;
+            continue;
+        }
+        if (cells[0] == "sidechain")
+        {
+            auto& program = programs.at ((size_t) cells[1].getIntValue());
+            program.sidechainMode = cells[2].getIntValue();
+            program.sidechainLevel = cells[3].getFloatValue();
+            continue;
+        }
 
-        EXPECT_EQ (processor.getCurrentProgram(), index);
-        EXPECT_NEAR (processor.getWetMix(), p.wet_percent, 0.005f);
-        EXPECT_NEAR (processor.getInputGain(), p.input_gain_db, 0.005f);
-        EXPECT_NEAR (processor.getOutputGain(), p.output_gain_db, 0.005f);
-        EXPECT_EQ (processor.getNumBands(), p.num_bands);
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR (processor.getCrossover (c), p.crossover_hz[c], 0.005f) << "crossover " << c;
+        EXPECT_EQ (cells.size(), 11) << line;
+        EXPECT_EQ (cells[0].getIntValue(), (int) programs.size()) << line;
+        DocumentedProgram program;
+        program.name = cells[1];
+        program.wet = cells[2].getFloatValue();
+        program.inputGain = cells[3].getFloatValue();
+        program.outputGain = cells[4].getFloatValue();
+        program.bands = cells[5].getIntValue();
         for (int b = 0; b < 4; ++b)
         {
-            EXPECT_NEAR (processor.getBandThreshold (b), p.bands[b].threshold_db, 0.005f) << "band " << b;
-            EXPECT_NEAR (processor.getBandRatio (b), p.bands[b].ratio, 0.005f) << "band " << b;
-            EXPECT_NEAR (processor.getBandGain (b), p.bands[b].gain_db, 0.005f) << "band " << b;
-            EXPECT_NEAR (processor.getBandAttack (b), p.bands[b].attack_ms, 0.005f) << "band " << b;
-            EXPECT_NEAR (processor.getBandRelease (b), p.bands[b].release_ms, 0.005f) << "band " << b;
+            const auto values = numbersOf (cells[6 + b]);
+            EXPECT_EQ (values.size(), 5) << line;
+            for (int k = 0; k < 5; ++k)
+                program.band[b][k] = values[k];
+        }
+        const auto crossovers = numbersOf (cells[10]);
+        for (int c = 0; c < 3; ++c)
+            program.crossovers[c] = crossovers[c];
+        programs.push_back (program);
+    }
+    return programs;
+}
+}
+
+TEST (FactoryPrograms, EveryProgramHoldsAndAppliesItsDocumentedValues)
+{
+    const auto programs = documentedPrograms();
+    ASSERT_EQ (programs.size(), 22u);
+
+    for (int index = 0; index < 22; ++index)
+    {
+        const auto& expected = programs[(size_t) index];
+        SCOPED_TRACE (juce::String (index) + " " + expected.name);
+        Tarvx_zelAudioProcessor processor;
+        EXPECT_EQ (processor.getProgramName (index), expected.name);
+
+        // The stored record, the fields that are never applied included.
+        const auto& record = processor.getFactoryPreset (index);
+        EXPECT_FLOAT_EQ (record.wet_percent, expected.wet);
+        EXPECT_FLOAT_EQ (record.input_gain_db, expected.inputGain);
+        EXPECT_FLOAT_EQ (record.output_gain_db, expected.outputGain);
+        EXPECT_EQ (record.num_bands, expected.bands);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ (record.crossover_hz[c], expected.crossovers[c]) << "crossover " << c + 1;
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto& band = record.bands[b];
+            const float stored[5] = { band.threshold_db, band.ratio, band.gain_db, band.attack_ms, band.release_ms };
+            for (int k = 0; k < 5; ++k)
+                EXPECT_FLOAT_EQ (stored[k], expected.band[b][k]) << "band " << b + 1 << ", value " << k;
+            EXPECT_EQ (band.solo, 0);
+            EXPECT_EQ (band.bypass, 0);
+            EXPECT_EQ (band.sidechain_level_db, 0.0f);
+        }
+        EXPECT_EQ (record.limit_output, expected.limitOutput);
+        EXPECT_EQ (record.sidechain_mode, expected.sidechainMode);
+        EXPECT_FLOAT_EQ (record.sidechain_level_db, expected.sidechainLevel);
+        EXPECT_EQ (record.max_frames, 0);
+        EXPECT_EQ (record.num_channels, 0);
+        EXPECT_EQ (record.sample_rate, 0);
+        EXPECT_EQ (record.monitoring, 0);
+        EXPECT_EQ (record.capture_samples, 0);
+
+        // Applied through the parameters; program 0 is where a new instance starts.
+        processor.setCurrentProgram (index);
+        EXPECT_EQ (processor.getCurrentProgram(), index);
+        EXPECT_NEAR (processor.getWetMix(), expected.wet, 0.005f);
+        EXPECT_NEAR (processor.getInputGain(), expected.inputGain, 0.005f);
+        EXPECT_NEAR (processor.getOutputGain(), expected.outputGain, 0.005f);
+        EXPECT_EQ (processor.getNumBands(), expected.bands);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR (processor.getCrossover (c), expected.crossovers[c], 0.005f) << "crossover " << c + 1;
+        for (int b = 0; b < 4; ++b)
+        {
+            const float applied[5] = { processor.getBandThreshold (b), processor.getBandRatio (b), processor.getBandGain (b),
+                                       processor.getBandAttack (b), processor.getBandRelease (b) };
+            for (int k = 0; k < 5; ++k)
+                EXPECT_NEAR (applied[k], expected.band[b][k], 0.005f) << "band " << b + 1 << ", value " << k;
             EXPECT_FALSE (processor.getBandSolo (b));
             EXPECT_FALSE (processor.getBandBypass (b));
         }
-        // Output limiting and side-chain are never applied.
         EXPECT_FALSE (processor.getLimitOutput());
         EXPECT_EQ (processor.getSidechainMode(), 0);
     }
-}
-
-TEST (FactoryPrograms, TableValuesThatAreEasyToGetWrong)
-{
-    std::vector<engine_params> presets;
-    std::vector<juce::String> names;
-    zel::buildFactoryPresets (presets, names);
-
-    // Program 0 equals the parameter defaults.
-    const auto& table = zel::parameterTable();
-    EXPECT_FLOAT_EQ (presets[0].bands[2].threshold_db, table[14].defaultValue);
-    EXPECT_FLOAT_EQ (presets[0].crossover_hz[2], table[34].defaultValue);
-
-    EXPECT_EQ (presets[2].limit_output, 1);
-    for (int i : { 19, 20, 21 })
-    {
-        EXPECT_EQ (presets[(size_t) i].sidechain_mode, 1) << i;
-        EXPECT_FLOAT_EQ (presets[(size_t) i].sidechain_level_db, -100.0f) << i;
-    }
-    for (int i = 0; i < 22; ++i)
-    {
-        if (i != 2)
-        {
-            EXPECT_EQ (presets[(size_t) i].limit_output, 0) << i;
-        }
-        EXPECT_EQ (presets[(size_t) i].max_frames, 0) << i;
-        EXPECT_EQ (presets[(size_t) i].monitoring, 0) << i;
-    }
-    EXPECT_EQ (presets[15].num_bands, 2);
-    EXPECT_FLOAT_EQ (presets[15].crossover_hz[0], 339.0f);
-    EXPECT_FLOAT_EQ (presets[3].bands[3].gain_db, -2.1f);
-    EXPECT_FLOAT_EQ (presets[11].bands[0].attack_ms, 30.0f);
-    EXPECT_FLOAT_EQ (presets[16].bands[2].threshold_db, -30.4f);
-    EXPECT_FLOAT_EQ (presets[17].bands[2].attack_ms, 3.0f);
 }
 
 TEST (FactoryPrograms, LeavingAProgramKeepsTheUsersEdits)

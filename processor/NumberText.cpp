@@ -1,7 +1,9 @@
 #include "NumberText.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zel
 {
@@ -113,6 +115,82 @@ std::optional<double> parsePlainDecimal (std::string_view text)
     if (error != std::errc() || end != text.data() + text.size() || ! std::isfinite (value))
         return std::nullopt;
     return value;
+}
+
+float readTypedNumber (std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    const auto start = i;
+    auto digitsFrom = [&] (size_t& at)
+    {
+        const auto first = at;
+        while (at < text.size() && isDigit (text[at]))
+            ++at;
+        return at - first;
+    };
+
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    const auto mantissaStart = i;
+    const auto integerDigits = digitsFrom (i);
+    size_t fractionDigits = 0;
+    if (i < text.size() && text[i] == '.')
+    {
+        auto afterPoint = i + 1;
+        fractionDigits = digitsFrom (afterPoint);
+        if (integerDigits + fractionDigits > 0)
+            i = afterPoint;
+    }
+    if (integerDigits + fractionDigits == 0)
+        return 0.0f;
+    const auto mantissaEnd = i;
+
+    // Only an exponent with digits belongs to the number.
+    long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        auto at = i + 1;
+        const bool negativeExponent = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        const auto first = at;
+        for (; at < text.size() && isDigit (text[at]); ++at)
+            exponent = std::min (exponent * 10 + (text[at] - '0'), 100000L);   // saturates: far beyond any double
+        if (at > first)
+        {
+            i = at;
+            exponent = negativeExponent ? -exponent : exponent;
+        }
+        else
+        {
+            exponent = 0;
+        }
+    }
+
+    const auto* first = text.data() + start + (text[start] == '+' ? 1 : 0);
+    double value = 0.0;
+    const auto error = std::from_chars (first, text.data() + i, value, std::chars_format::general).ec;
+    if (error == std::errc::result_out_of_range)
+    {
+        // Too large or too small for a double: which one follows from where
+        // the first significant digit sits, shifted by the exponent.
+        const auto mantissa = text.substr (mantissaStart, mantissaEnd - mantissaStart);
+        const auto point = std::min (mantissa.find ('.'), mantissa.size());
+        const auto firstSignificant = mantissa.find_first_not_of ("0.");
+        if (firstSignificant == std::string_view::npos)
+            return 0.0f;
+        const auto magnitude = firstSignificant < point ? (long) (point - firstSignificant)          // digits before the point
+                                                        : -(long) (firstSignificant - point - 1);    // zeros after it
+        if (magnitude + exponent <= 0)
+            return 0.0f;
+        return negative ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+    }
+    if (error != std::errc() || ! std::isfinite (value))
+        return 0.0f;
+    return (float) juce::jlimit (-(double) std::numeric_limits<float>::max(), (double) std::numeric_limits<float>::max(), value);
 }
 
 juce::String formatFixed (double value, int decimalPlaces)

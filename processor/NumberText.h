@@ -21,6 +21,13 @@ namespace zel
 // "inf", "nan" and values beyond the range of a double, gives nothing.
 std::optional<double> parsePlainDecimal (std::string_view text);
 
+// The number a user typed into a host's field for a parameter, read as
+// JUCE's own reader reads it (leading and trailing text ignored, "5 dB" is
+// 5, ".5" is 0.5, text without a number is 0) but without its faults: "nan"
+// and "inf" are no numbers here, and an exponent of any length gives a
+// finite value (the largest float, or 0) instead of undefined behaviour.
+float readTypedNumber (std::string_view text);
+
 // value with exactly decimalPlaces (1 or more) digits after the point, as
 // JUCE's String (value, decimalPlaces) writes it in the C locale.
 juce::String formatFixed (double value, int decimalPlaces);

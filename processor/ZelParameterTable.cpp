@@ -77,12 +77,18 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& spec
     {
         case ParamKind::floating:
         {
-            // JUCE's own text, "-38.00", written the same in every locale.
-            auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float value, int length)
-            {
-                const auto text = formatFixed (value, FLOAT_TEXT_DECIMALS);
-                return length > 0 ? text.substring (0, length) : text;
-            });
+            // JUCE's own texts, "-38.00", written and read the same in every
+            // locale, and a typed "nan" or long exponent read as a number.
+            auto attributes = juce::AudioParameterFloatAttributes()
+                                  .withStringFromValueFunction ([] (float value, int length)
+                                  {
+                                      const auto text = formatFixed (value, FLOAT_TEXT_DECIMALS);
+                                      return length > 0 ? text.substring (0, length) : text;
+                                  })
+                                  .withValueFromStringFunction ([] (const juce::String& text)
+                                  {
+                                      return readTypedNumber (text.toStdString());
+                                  });
             return std::make_unique<juce::AudioParameterFloat> (id, spec.name, juce::NormalisableRange<float> (spec.minimum, spec.maximum, FLOAT_STEP),
                                                                 spec.defaultValue, attributes);
         }

@@ -22,8 +22,9 @@ public:
 
     ~ScopedProcessLocale()
     {
-        std::setlocale (LC_ALL, previous.c_str());
+        // The C++ locale first: setting a named one also sets the C locale.
         std::locale::global (previousGlobal);
+        std::setlocale (LC_ALL, previous.c_str());
     }
 
     bool active = false;

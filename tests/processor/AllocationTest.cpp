@@ -72,11 +72,6 @@ long allocationsDuring (const std::function<void()>& work, long* locksTaken = nu
 
 TEST (AudioThread, ProcessBlockAllocatesNothingAndTakesNoLockOncePrepared)
 {
-    auto* probe = engine_create();
-    if (probe == nullptr)
-        GTEST_SKIP() << "the engine library is not built yet";
-    probe->ops.destroy (probe);
-
     juce::ScopedJuceInitialiser_GUI juce;
     Tarvx_zelAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
@@ -116,11 +111,6 @@ TEST (AudioThread, ProcessBlockAllocatesNothingAndTakesNoLockOncePrepared)
 
 TEST (AudioThread, AnEngineThatCouldNotGetItsMemoryIsReplacedAtTheNextPreparation)
 {
-    auto* probe = engine_create();
-    if (probe == nullptr)
-        GTEST_SKIP() << "the engine library is not built yet";
-    probe->ops.destroy (probe);
-
     // On this machine nothing above 1 MB can be had: a host block of 2^20
     // frames (its monitoring capture alone needs 4 MB) fails the engine.
     juce::ScopedJuceInitialiser_GUI juce;

@@ -9,18 +9,6 @@ namespace documented = zeltest::documented;
 
 namespace
 {
-bool engineAvailable()
-{
-    auto* e = engine_create();
-    if (e == nullptr)
-        return false;
-    e->ops.destroy (e);
-    return true;
-}
-
-#define REQUIRE_ENGINE() \
-    if (! engineAvailable()) GTEST_SKIP() << "the engine library is not built yet"
-
 juce::AudioBuffer<float> testSignal (int channels, int frames, int seed = 1)
 {
     juce::AudioBuffer<float> audio (channels, frames);
@@ -146,7 +134,6 @@ TEST (AudioProcessor, PreparationTruncatesTheRateAndOnlyGrowsTheLargestBlock)
 
 TEST (AudioProcessor, OneBandFollowsTheDocumentedCompressorFrameByFrame)
 {
-    REQUIRE_ENGINE();
     // A single band is the input itself, so with steps of constant level the
     // output is the input times the compressor's gain, frame by frame: gains,
     // effect amount, threshold, ratio, attack and release set through the
@@ -213,7 +200,6 @@ TEST (AudioProcessor, OneBandFollowsTheDocumentedCompressorFrameByFrame)
 
 TEST (AudioProcessor, EveryBandSettlesWhereTheDocumentedCurvesPutIt)
 {
-    REQUIRE_ENGINE();
     // A steady sine whose period divides the 64-frame chunk reaches every
     // band through its crossover filters; each band's compressor settles on
     // the target of its own level, and the output is the sum of the bands,
@@ -286,7 +272,6 @@ TEST (AudioProcessor, EveryBandSettlesWhereTheDocumentedCurvesPutIt)
 
 TEST (AudioProcessor, BlockLongerThanTheLargestBlockIsProcessedInPiecesWithAPacketEach)
 {
-    REQUIRE_ENGINE();
     Tarvx_zelAudioProcessor p;
     p.prepareToPlay (48000.0, 256);   // max_frames stays 1024
     auto audio = testSignal (2, 3000);
@@ -308,7 +293,6 @@ TEST (AudioProcessor, BlockLongerThanTheLargestBlockIsProcessedInPiecesWithAPack
 
 TEST (AudioProcessor, OneBadSampleRateNeverDisablesTheInstance)
 {
-    REQUIRE_ENGINE();
     // A 10 Hz crossover is inside its parameter's range but below what the
     // splitter takes at 2.4 MHz. The audio must still be processed there,
     // and at 48 kHz afterwards. With equal band gains and no compression the
@@ -337,7 +321,6 @@ TEST (AudioProcessor, OneBadSampleRateNeverDisablesTheInstance)
 
 TEST (AudioProcessor, PacketsReachTheSnapshotAndAnEmptyBlockStillMeters)
 {
-    REQUIRE_ENGINE();
     Tarvx_zelAudioProcessor p;
     p.prepareToPlay (44100.0, 512);
     zeltest::ActionRecorder recorder (*p.getActionBroadcaster());
@@ -366,7 +349,6 @@ TEST (AudioProcessor, PacketsReachTheSnapshotAndAnEmptyBlockStillMeters)
 
 TEST (AudioProcessor, ParameterChangesTakeEffectFromTheNextBlock)
 {
-    REQUIRE_ENGINE();
     Tarvx_zelAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     auto audio = testSignal (2, 256);

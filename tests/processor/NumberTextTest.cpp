@@ -4,7 +4,7 @@
 // locale and never as something that is not a number.
 #include "NumberText.h"
 #include "Tarvx_zelAudioProcessor.h"
-#include "ScopedProcessLocale.h"
+#include "../common/ScopedProcessLocale.h"
 #include <gtest/gtest.h>
 
 TEST (NumberText, WritesNumbersAsJuceDoesInTheCLocale)
@@ -50,7 +50,7 @@ TEST (NumberText, TypedParameterTextsAreReadAlikeInEveryLocaleAndNeverAsNaN)
 
     Tarvx_zelAudioProcessor processor;
     auto* parameter = processor.getValueTreeState().getParameter ("InputGain");
-    for (const auto* locale : { "C", "de_DE.UTF-8" })
+    for (const auto* locale : { "C", zeltest::DECIMAL_COMMA_LOCALE })
     {
         const zeltest::ScopedProcessLocale scope (locale);
         ASSERT_TRUE (scope.active) << locale;

@@ -2,7 +2,7 @@
 // XML, hand-edited and partial states, odd number texts, another locale and
 // restores racing each other.
 #include "SavedStateSupport.h"
-#include "ScopedProcessLocale.h"
+#include "../common/ScopedProcessLocale.h"
 #include "../common/HangWatchdog.h"
 #include <gtest/gtest.h>
 #include <clocale>
@@ -41,8 +41,6 @@ std::optional<juce::String> savedValueOf (const juce::MemoryBlock& blob, const j
             return child->getStringAttribute ("value");
     return std::nullopt;
 }
-
-constexpr const char* GERMAN = "de_DE.UTF-8";
 }
 
 //==============================================================================
@@ -213,8 +211,8 @@ TEST (StateRestore, NumbersReadAndWrittenAlikeInEveryLocale)
     setNonDefaults (source);
     const auto savedInC = saveState (source);
 
-    ScopedProcessLocale german (GERMAN);
-    ASSERT_TRUE (german.active) << GERMAN << " is missing; scripts/bootstrap generates it";
+    const ScopedProcessLocale german (DECIMAL_COMMA_LOCALE);
+    ASSERT_TRUE (german.active) << DECIMAL_COMMA_LOCALE << " is missing; scripts/bootstrap generates it";
     ASSERT_EQ (std::strtod ("0,5", nullptr), 0.5) << "the C library does not follow the German locale";
 
     EXPECT_EQ (saveState (source), savedInC) << xmlTextOf (saveState (source));

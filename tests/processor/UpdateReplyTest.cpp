@@ -2,7 +2,7 @@
 // reply is untrusted, so bad JSON, deep nesting, numbers out of range and
 // text that is not UTF-8 must all come to nothing, the same in every locale.
 #include "UpdateReply.h"
-#include "ScopedProcessLocale.h"
+#include "../common/ScopedProcessLocale.h"
 #include <gtest/gtest.h>
 #include <clocale>
 #include <string>

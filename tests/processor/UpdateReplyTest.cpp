@@ -123,7 +123,7 @@ TEST (UpdateReply, WhatEachReplyOffers)
 
 TEST (UpdateReply, EveryLocaleReadsTheSame)
 {
-    const zeltest::ScopedProcessLocale german ("de_DE.UTF-8");
+    const zeltest::ScopedProcessLocale german (zeltest::DECIMAL_COMMA_LOCALE);
     ASSERT_TRUE (german.active) << "the de_DE.UTF-8 locale is missing; scripts/bootstrap generates it";
     ASSERT_EQ (std::use_facet<std::numpunct<char>> (std::locale()).decimal_point(), ',');
     ASSERT_STREQ (std::localeconv()->decimal_point, ",");

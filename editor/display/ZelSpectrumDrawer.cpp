@@ -141,6 +141,11 @@ ZelSpectrumDrawer::~ZelSpectrumDrawer()
     gridImage = {};
 }
 
+juce::uint32 ZelSpectrumDrawer::currentTime() const
+{
+    return juce::Time::getMillisecondCounter();
+}
+
 void ZelSpectrumDrawer::setParamManager (ZelParamManager* newManager)
 {
     paramManager = newManager;
@@ -236,7 +241,7 @@ void ZelSpectrumDrawer::actionListenerCallback (const juce::String& message)
 {
     if (message == "Monitoring")
     {
-        if (juce::Time::getMillisecondCounter() - lastRenderTime.load() > SPECTRUM_SNAPSHOT_INTERVAL_MS)
+        if (currentTime() - lastRenderTime.load() > SPECTRUM_SNAPSHOT_INTERVAL_MS)
             requestRedraw();
 
         monitoringCountdown.store (MONITORING_TIMEOUT_TICKS);
@@ -434,7 +439,7 @@ void ZelSpectrumDrawer::setCurveUniforms (int pictureHeight)
 
 void ZelSpectrumDrawer::render()
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = currentTime();
     lastRenderTime.store (now);
 
     const auto w = getImageWidth();
@@ -473,6 +478,7 @@ void ZelSpectrumDrawer::render()
         }
 
         glBlendFunc (GL_DST_COLOR, GL_ONE);
+        int drawn = 0;
 
         for (int i = 0; i < SPECTRUM_HISTORY_SIZE; ++i)
         {
@@ -484,8 +490,15 @@ void ZelSpectrumDrawer::render()
                 mesh.setUniform ("age", { age });
                 mesh.draw();
                 mesh.draw();
+                ++drawn;
             }
         }
+
+        snapshotsDrawn.store (drawn);
+    }
+    else
+    {
+        snapshotsDrawn.store (0);
     }
 
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_COLOR);

@@ -83,10 +83,17 @@ public:
     static constexpr int GRID_LEVELS[] { 20, 10, 0, -10, -20, -30, -40, -50, -60 };
     static void drawGridLabels (juce::Graphics& g, int w, int h);
 
-    // For the display's own checks: how many meshes have a linked program.
+    // For the display's own checks: how many meshes have a linked program,
+    // and how many spectrum snapshots the last render drew.
     int countCompiledMeshes() const;
+    int getSnapshotsDrawn() const noexcept { return snapshotsDrawn.load(); }
     int getNewestSnapshot() const noexcept { return newestSnapshot; }
     const ShaderMesh& getSpectrumMesh (int index) const { return *spectrumMeshes[index]; }
+
+protected:
+    // JUCE's millisecond counter: the clock of the redraw throttle, the
+    // snapshot interval and the snapshots' ages (render and message thread).
+    virtual juce::uint32 currentTime() const;
 
 private:
     void timerCallback() override;
@@ -100,6 +107,7 @@ private:
     juce::uint32 lastSnapshotTime = 0;
     ShaderMesh gridMesh;
     std::atomic<juce::uint32> lastRenderTime { 0 };
+    std::atomic<int> snapshotsDrawn { 0 };
     ZelParamManager* paramManager = nullptr;
     juce::Array<juce::Array<float>> historyCopy;
     juce::HeapBlock<float> fftOutput;

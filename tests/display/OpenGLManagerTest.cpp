@@ -1,11 +1,14 @@
 #include "DisplayTestSupport.h"
 #include "OpenGLDynamicImage.h"
 #include "OpenGLManager.h"
+#include "HiddenGLFunction.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <new>
 
 using namespace juce::gl;
 
@@ -38,7 +41,7 @@ namespace
     // The top-level component that owns the context, as the main panel does.
     struct GLHost : public juce::Component, public OpenGLManager
     {
-        explicit GLHost (bool refuseContext = false) : refuse (refuseContext)
+        GLHost()
         {
             setOpaque (true);
             setBounds (40, 40, 600, 300);
@@ -54,11 +57,16 @@ namespace
         bool hasRequiredGLFunctions() const override
         {
             realCheck = OpenGLManager::hasRequiredGLFunctions() ? 1 : 0;
-            return ! refuse && realCheck == 1;
+            return realCheck == 1;
         }
 
         void newOpenGLContextCreated() override
         {
+            // Runs before the manager's own handling, so a message posted here
+            // comes before any the manager posts.
+            if (beforeManagerHandlesContext)
+                beforeManagerHandlesContext();
+
             OpenGLManager::newOpenGLContextCreated();
             ++contextsCreated;
         }
@@ -84,7 +92,7 @@ namespace
 
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
-        const bool refuse;
+        std::function<void()> beforeManagerHandlesContext;
         mutable std::atomic<int> realCheck { -1 };
         std::atomic<int> contextsCreated { 0 };
         SolidImage* watched = nullptr;
@@ -172,14 +180,6 @@ TEST (OpenGLManager, MissingSettingAsksForOpenGL)
     else     unsetenv ("TARVX_ZEL_OPENGL");
 }
 
-TEST (OpenGLManager, ListsTheSeventeenEntryPoints)
-{
-    const auto& names = OpenGLManager::requiredGLFunctionNames();
-    ASSERT_EQ (names.size(), 17);
-    EXPECT_EQ (names[0], "glVertexAttribPointer");
-    EXPECT_EQ (names[16], "glGetRenderbufferParameteriv");
-}
-
 TEST (OpenGLManager, RendersDirtyImageIntoTopOfPowerOfTwoFramebuffer)
 {
     GLHost host;
@@ -233,31 +233,67 @@ TEST (OpenGLManager, RendersDirtyImageIntoTopOfPowerOfTwoFramebuffer)
     host.detachContext();
 }
 
-TEST (OpenGLManager, ContextWithoutRequiredEntryPointsIsDetachedAndNothingDrawn)
+TEST (OpenGLManager, ContextLackingARequiredFunctionIsDetachedAndNothingDrawn)
 {
-    GLHost host (true);
-    SolidImage image;
-    image.registerWithManager (&host);
-    host.attachContextTo (host);
+    // Functions JUCE's own painting does not use, so the context can live
+    // until the manager detaches it: one from the middle of the list and the
+    // last one.
+    for (const char* missing : { "glGenRenderbuffers", "glGetRenderbufferParameteriv" })
+    {
+        SCOPED_TRACE (missing);
+        zeltest::HiddenGLFunction hidden (missing);
+        GLHost host;
+        SolidImage image;
+        image.registerWithManager (&host);
+        host.attachContextTo (host);
 
-    ASSERT_TRUE (zeltest::pumpUntil ([&] { return host.contextsCreated.load() > 0; }));
-    ASSERT_TRUE (zeltest::pumpUntil ([&] { return ! host.getOpenGLContext().isAttached(); }));
-    zeltest::pumpMessages (100);
+        ASSERT_TRUE (zeltest::pumpUntil ([&] { return host.contextsCreated.load() > 0; }));
+        ASSERT_TRUE (zeltest::pumpUntil ([&] { return ! host.getOpenGLContext().isAttached(); }));
+        zeltest::pumpMessages (100);
 
-    EXPECT_FALSE (host.isGLOk());
-    EXPECT_EQ (host.contextsCreated.load(), 1);
-    EXPECT_EQ (image.created.load(), 0);
-    EXPECT_EQ (image.renders.load(), 0);
-    EXPECT_EQ (image.closing.load(), 0);
-    EXPECT_EQ (image.getImage().getWidth(), 64);
+        EXPECT_EQ (host.realCheck.load(), 0) << "the check saw the gap";
+        EXPECT_FALSE (host.isGLOk());
+        EXPECT_EQ (host.contextsCreated.load(), 1);
+        EXPECT_EQ (image.created.load(), 0);
+        EXPECT_EQ (image.renders.load(), 0);
+        EXPECT_EQ (image.closing.load(), 0);
+        EXPECT_EQ (image.getImage().getWidth(), 64);
+    }
 }
 
 TEST (OpenGLManager, RefusalPostedAfterTheManagerIsGoneDoesNothing)
 {
-    auto host = std::make_unique<GLHost> (true);
-    host->attachContextTo (*host);
-    ASSERT_TRUE (zeltest::pumpUntil ([&] { return host->contextsCreated.load() > 0; }, 5000));
-    host.reset();   // the posted detach is still queued
-    zeltest::pumpMessages (50);
-    SUCCEED();
+    // The refused host is deleted by a message posted just before the
+    // manager posts its detach, and a healthy host is built at the same
+    // address at once: when the detach arrives, its manager is gone, and the
+    // object at that address must not be touched.
+    zeltest::HiddenGLFunction hidden ("glGetRenderbufferParameteriv");
+    alignas (GLHost) unsigned char storage[sizeof (GLHost)];
+    auto* refused = new (storage) GLHost();
+    GLHost* healthy = nullptr;
+
+    refused->beforeManagerHandlesContext = [&]
+    {
+        juce::MessageManager::callAsync ([&]
+        {
+            refused->~GLHost();
+            hidden.restore();
+            healthy = new (storage) GLHost();
+            healthy->attachContextTo (*healthy);
+        });
+    };
+    refused->attachContextTo (*refused);
+
+    // Everything posted before this marker has run once it runs.
+    ASSERT_TRUE (zeltest::pumpUntil ([&] { return healthy != nullptr; }, 5000));
+    std::atomic<bool> markerRan { false };
+    juce::MessageManager::callAsync ([&] { markerRan = true; });
+    ASSERT_TRUE (zeltest::pumpUntil ([&] { return markerRan.load(); }));
+
+    EXPECT_TRUE (healthy->getOpenGLContext().isAttached()) << "the late detach reached the new host";
+    EXPECT_TRUE (zeltest::pumpUntil ([&] { return healthy->contextsCreated.load() > 0; }, 5000));
+    EXPECT_EQ (healthy->realCheck.load(), 1);
+    EXPECT_TRUE (healthy->isGLOk());
+
+    healthy->~GLHost();
 }

@@ -8,15 +8,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace drawertest
 {
     constexpr int W = 544, H = 248;
 
-    // Keeps a copy of every picture it renders, read back from the framebuffer.
+    // Keeps a copy of every picture it renders, read back from the framebuffer,
+    // and runs on a clock of the test's when one is set.
     struct CapturingDrawer : public ZelSpectrumDrawer
     {
+        juce::uint32 currentTime() const override
+        {
+            const auto t = clock.load();
+            return t != 0 ? t : ZelSpectrumDrawer::currentTime();
+        }
+
+        std::atomic<juce::uint32> clock { 0 };
+
         void render() override
         {
             ZelSpectrumDrawer::render();
@@ -90,10 +100,31 @@ protected:
 
     void SetUp() override
     {
+        makeDrawer();
+        params.getActionBroadcaster()->addActionListener (&log);
+    }
+
+    void makeDrawer()
+    {
         drawer = std::make_unique<CapturingDrawer>();
         drawer->OpenGLDynamicImage::setSize (W, H);
         drawer->setParamManager (&params);
-        params.getActionBroadcaster()->addActionListener (&log);
+    }
+
+    // A new drawer in a new window: no snapshots of earlier pictures.
+    void restart()
+    {
+        if (host != nullptr)
+            host->detachContext();
+
+        drawer.reset();
+        host.reset();
+
+        // Messages already posted to the old drawer would reach a new one
+        // made at the same address: let them go to nobody first.
+        zeltest::pumpMessages (50);
+        makeDrawer();
+        openWindow();
     }
 
     void TearDown() override

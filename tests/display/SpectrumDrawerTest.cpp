@@ -1,5 +1,7 @@
 #include "SpectrumDrawerFixture.h"
 
+#include <thread>
+
 TEST (SpectrumDrawerMapping, EdgesAndKnownPoints)
 {
     struct Case { float hz, u; };
@@ -115,8 +117,8 @@ TEST_F (SpectrumDrawerTest, GridLinesAndLabelsAtTheirPositions)
     // Without the message thread's lock the render thread draws no labels
     // rather than waiting for it.
     juce::Image unlabelled (juce::Image::ARGB, 1024, 1024, true, juce::SoftwareImageType());
-    juce::Thread::launch ([&] { drawer->buildGridImage (unlabelled, W, H); });
-    juce::Thread::sleep (300);
+    std::thread renderThread ([&] { drawer->buildGridImage (unlabelled, W, H); });
+    renderThread.join();
     int brightest = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
@@ -152,4 +154,49 @@ TEST_F (SpectrumDrawerTest, GridAtDoubleScaleHasTheSameLogicalLayout)
 
     EXPECT_EQ (picture.getPixelAt (600, 2 * 19).getRed(), 26) << "+20 dB line";
     EXPECT_EQ (picture.getPixelAt (600, 2 * 236 + 1).getRed(), 26) << "-50 dB line";
+}
+
+TEST_F (SpectrumDrawerTest, OutputGainScaledByTheEffectAmountDividesTheSpectrum)
+{
+    // The engine applies the output gain times the effect amount to what the
+    // display analyses; the display divides it out again.
+    params.setHistories ({ sine (1000.0f, 0.5f) });
+    const int bin = (int) std::lround (1000.0f / (48000.0f / 4096.0f));
+
+    auto amplitudeAt = [&] (float outputGain, float wetMix)
+    {
+        params.outputGain = outputGain;
+        params.wetMix = wetMix;
+        drawer->actionListenerCallback ("OutputGain");
+        drawer->actionListenerCallback ("WetMix");
+        drawer->computeSpectrumSnapshot();
+        return drawer->getSpectrumMesh (drawer->getNewestSnapshot()).getVertices()[2 * bin].second;
+    };
+
+    const float plain = amplitudeAt (0.0f, 100.0f);
+    ASSERT_GT (plain, 0.1f);
+
+    struct Case { float gain, wet, dB; };
+    for (const auto& c : { Case { 12.0f, 50.0f, 6.0f }, Case { 12.0f, 100.0f, 12.0f },
+                           Case { -6.0f, 100.0f, -6.0f }, Case { 12.0f, 0.0f, 0.0f } })
+        EXPECT_NEAR (amplitudeAt (c.gain, c.wet) / plain, std::pow (10.0f, -c.dB / 20.0f), 1.0e-3f)
+            << c.gain << " dB at " << c.wet << " %";
+}
+
+TEST_F (SpectrumDrawerTest, MonitoringAsksForARedrawOnlyMoreThan45MsAfterTheLastRender)
+{
+    openWindow();
+    const juce::uint32 t0 = juce::Time::getMillisecondCounter() + 100000;
+    drawer->clock = t0;
+    freshFrame();   // a render started at t0
+    ASSERT_FALSE (drawer->isDirty());
+
+    drawer->clock = t0 + 45;
+    drawer->actionListenerCallback ("Monitoring");
+    EXPECT_FALSE (drawer->isDirty()) << "45 ms after: no redraw";
+    EXPECT_TRUE (drawer->isMonitoring()) << "but monitoring is on";
+
+    drawer->clock = t0 + 46;
+    drawer->actionListenerCallback ("Monitoring");
+    EXPECT_TRUE (drawer->isDirty()) << "46 ms after";
 }

@@ -1,5 +1,6 @@
 #include "CrossoverDragger.h"
 
+#include "TextFit.h"
 #include "ThemeStore.h"
 
 #include <cmath>
@@ -74,6 +75,17 @@ void CrossoverDragger::paint (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (std::floor (handleBox.getX() + handleBox.getWidth() / 2.0f), 0.0f,
                                         1.0f, (float) getHeight()));
 
-    g.setFont (font);
-    g.drawText (labelText (frequency), labelBox, juce::Justification::centredLeft, false);
+    // Near the panel's right edge only part of the label box shows: the text
+    // is narrowed, then made smaller, to fit that part (and 2 pixels off the
+    // edge) rather than be cut.
+    auto box = labelBox;
+    if (auto* parent = getParentComponent())
+        box.setRight (juce::jmin (box.getRight(), (float) (parent->getWidth() - getX() - LABEL_EDGE_MARGIN)));
+
+    if (box.getWidth() <= 0.0f)
+        return;
+
+    const auto text = labelText (frequency);
+    g.setFont (TextFit::toWidth (font, text, box.getWidth()));
+    g.drawText (text, box, juce::Justification::centredLeft, false);
 }

@@ -40,6 +40,7 @@ public:
     static constexpr float HANDLE_WIDTH = 20.0f;
     static constexpr float HANDLE_HEIGHT = 40.0f;
     static constexpr float LABEL_HEIGHT = 16.0f;
+    static constexpr float LABEL_EDGE_MARGIN = 2.0f;   // room kept right of a label the panel edge cuts
     static constexpr float LABEL_GAP = 8.0f;
 
 private:

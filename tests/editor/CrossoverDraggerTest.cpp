@@ -108,6 +108,40 @@ TEST_F (CrossoverDraggerTest, PaintsLineBoxAndLabel)
     EXPECT_GT (lit, 20) << "label text drawn";
 }
 
+TEST_F (CrossoverDraggerTest, LabelNearThePanelsRightEdgeFitsWhatShows)
+{
+    // A handle 60 pixels from the panel's right edge: 32 pixels of its label
+    // box show, too few for "10000 Hz" at the theme's size.
+    juce::Component panel;
+    panel.setSize (300, 248);
+    CrossoverDragger dragger;
+    dragger.applyTheme();
+    panel.addAndMakeVisible (dragger);
+    dragger.setBounds (240, 0, 80, 248);
+    dragger.setFrequency (10000.0f);
+
+    juce::Image image (juce::Image::ARGB, 300, 248, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        panel.paintEntireComponent (g, true);
+    }
+
+    int left = 300, right = -1;
+    for (int y = 185; y < 210; ++y)
+        for (int x = 262; x < 300; ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.3f)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+            }
+
+    ASSERT_GE (right, 0) << "label drawn";
+    EXPECT_GE (left, 268) << "from the label box";
+    EXPECT_LE (right, 298) << "ends inside the panel, not cut at its edge";
+    EXPECT_GE (right - left, 20) << "the whole text, narrowed";
+}
+
 TEST_F (CrossoverDraggerTest, NoLabelBeforeTheFirstLayout)
 {
     CrossoverDragger dragger;

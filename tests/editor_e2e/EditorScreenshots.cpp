@@ -1,6 +1,6 @@
 // Pictures of the editor as a host shows it, at the default size, the
-// theme's narrow, short and narrow-and-short sizes, and with the about card
-// open. Each picture is checked for what the panel must show in it; it is
+// theme's narrow, short and narrow-and-short sizes, with the longest field
+// texts, and with the about card open. Each picture is checked for what the panel must show in it; it is
 // also written out when ZEL_SCREENSHOT_DIR names a folder (as
 // scripts/editor-screenshots does) for people to look at.
 #include "E2eSupport.h"
@@ -103,8 +103,37 @@ TEST_F (EditorScreenshots, DefaultNarrowShortAndAbout)
             EXPECT_TRUE (savePng (picture, folder.getChildFile (s.name)));
     }
 
+    // The longest field texts: minus infinity in the input field, the
+    // threshold slider's lower end in its field, both whole.
     hostResize (720, 480);
-    pump (300);
+    hostSetPlain (inputGain, -100.0f);
+    hostSetPlain (band1Threshold, -80.0f);
+    pump (600);
+    {
+        SCOPED_TRACE ("editor-minus-infinity-720x480.png");
+        const auto picture = grabEditor();
+
+        struct Field { const char* name; juce::Rectangle<int> box; };
+        for (const auto& field : { Field { "input", { 26, 185, 60, 25 } }, Field { "threshold", { 624, 295, 60, 25 } } })
+        {
+            int left = field.box.getRight(), right = -1;
+            for (int y = field.box.getY() + 2; y < field.box.getBottom() - 2; ++y)
+                for (int x = field.box.getX() + 1; x < field.box.getRight() - 1; ++x)
+                    if (picture.getPixelAt (x, y).getBlue() > 0x90)
+                    {
+                        left = juce::jmin (left, x);
+                        right = juce::jmax (right, x);
+                    }
+
+            EXPECT_GE (right - left, 30) << field.name << " text drawn";
+            EXPECT_GE (left, field.box.getX() + 4) << field.name;
+            EXPECT_LE (right, field.box.getRight() - 5) << field.name << " not cut at the right";
+        }
+
+        if (dir.isNotEmpty())
+            EXPECT_TRUE (savePng (picture, folder.getChildFile ("editor-minus-infinity-720x480.png")));
+    }
+
     clickAt ({ 120, 24 });
     pump (300);
 

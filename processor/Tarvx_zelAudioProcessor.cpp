@@ -14,6 +14,8 @@ namespace
 {
 // Host indices of the globals; band parameter k of band b sits at 7 * b + k.
 constexpr int INPUT_GAIN = 28, OUTPUT_GAIN = 29, NUM_BANDS_INDEX = 30, WET_MIX = 31, CROSSOVER_1 = 32;
+// The characters of a parameter ID; JUCE's XML writer writes each as itself.
+constexpr const char* SAVED_NAME_CHARACTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.:";
 enum BandSuffix { THRESHOLD, RATIO, GAIN, ATTACK, RELEASE, SOLO, BYPASS };
 
 bool validBand (int band) noexcept { return juce::isPositiveAndBelow (band, zel::NUM_BANDS); }
@@ -356,7 +358,13 @@ juce::ValueTree Tarvx_zelAudioProcessor::restoredState (const std::vector<zel::S
         const auto index = zel::parameterIndex (id);
         if (index < 0)
         {
-            // Unknown to this version: kept as the tree state keeps it.
+            // Unknown to this version: kept as the tree state keeps it, when
+            // it looks like one of ours. JUCE's writer would save any other
+            // character as a reference, which restore refuses: the next save
+            // would then not restore at all.
+            if (! id.containsOnly (SAVED_NAME_CHARACTERS)
+                || (entry.value.has_value() && ! zel::parsePlainDecimal (*entry.value).has_value()))
+                continue;
             if (entry.value.has_value())
                 child.setProperty (valueKey, textOf (*entry.value), nullptr);
         }

@@ -265,3 +265,35 @@ TEST (StateRestore, ConcurrentRestoresOfOneInstanceLeaveOneWholeState)
     const auto saved = saveState (target);
     EXPECT_TRUE (saved == blobs[0] || saved == blobs[1]);
 }
+
+TEST (StateRestore, WhatARestoreAcceptsSavesAsAStateThatRestores)
+{
+    // A PARAM this version does not know is carried into the next save;
+    // JUCE's writer would write odd characters in it as references.
+    struct Case { const char* name; juce::String params; bool carried; };
+    const Case cases[] = {
+        { "unknown parameter of a later version", "<PARAM id=\"Band1Knee\" value=\"2.5\"/>", true },
+        { "unknown parameter without a value", "<PARAM id=\"Band1Knee\"/>", true },
+        { "unknown ID with a character the writer escapes", "<PARAM id=\"B^nd1Release\" value=\"80.0\"/>", false },
+        { "unknown ID beyond ASCII", juce::String::fromUTF8 ("<PARAM id=\"B\xc3\xa4nd1Gain\" value=\"1\"/>"), false },
+        { "unknown parameter with a line break in its value", "<PARAM id=\"Band1Knee\" value=\"2\n5\"/>", false },
+        { "unknown parameter with a quote in its value", "<PARAM id='Band1Knee' value='\"2.5\"'/>", false },
+        { "unknown parameter with words as its value", "<PARAM id=\"Band1Knee\" value=\"soft > hard\"/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Tarvx_zelAudioProcessor target;
+        restoreState (target, blobWithXml (stateNaming ("<PARAM id=\"InputGain\" value=\"5\"/>" + c.params)));
+        ASSERT_FLOAT_EQ (target.getInputGain(), 5.0f);
+        const auto saved = saveState (target);
+        EXPECT_EQ (xmlTextOf (saved).contains ("Band1Knee"), c.carried) << xmlTextOf (saved);
+
+        Tarvx_zelAudioProcessor reopened;
+        setNonDefaults (reopened);
+        restoreState (reopened, saved);
+        EXPECT_EQ (allValues (reopened), allValues (target)) << xmlTextOf (saved);
+        EXPECT_EQ (saveState (reopened), saved);
+    }
+}

@@ -374,9 +374,13 @@ juce::ValueTree Tarvx_zelAudioProcessor::restoredState (const std::vector<zel::S
                 return {};   // which of two values would win is anybody's guess
             named[(size_t) index] = true;
 
+            // On the parameter's grid, as the parameter itself will hold it:
+            // a value between steps would otherwise stay in the tree and be
+            // saved as it was read, whatever the parameter holds.
             const auto& spec = zel::parameterTable()[(size_t) index];
+            const auto& range = parameters[(size_t) index]->getNormalisableRange();
             const auto number = entry.value.has_value() ? zel::parsePlainDecimal (*entry.value) : std::nullopt;
-            const auto value = number.has_value() ? juce::jlimit ((double) spec.minimum, (double) spec.maximum, *number)
+            const auto value = number.has_value() ? (double) range.snapToLegalValue ((float) juce::jlimit ((double) spec.minimum, (double) spec.maximum, *number))
                                                   : (double) getValue (index);
             child.setProperty (valueKey, value, nullptr);
         }

@@ -297,3 +297,30 @@ TEST (StateRestore, WhatARestoreAcceptsSavesAsAStateThatRestores)
         EXPECT_EQ (saveState (reopened), saved);
     }
 }
+
+TEST (StateRestore, ValuesBetweenStepsAreSavedAsTheParameterHoldsThem)
+{
+    // The parameter already holds the value it snaps to and its tree is up
+    // to date (a save flushed it), so the restore changes nothing in it: the
+    // saved text must still be its value.
+    struct Case { const char* id; const char* text; float held; };
+    const Case cases[] = {
+        { "Band3Bypass", "0.1", 0.0f }, { "Band3Bypass", "0.6", 1.0f },
+        { "NumBands", "2.4", 2.0f }, { "InputGain", "7.531", 7.53f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " = " + c.text);
+        Tarvx_zelAudioProcessor target;
+        auto* parameter = target.getValueTreeState().getParameter (c.id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.held));
+        saveState (target);
+        restoreState (target, blobWithXml (stateNaming (juce::String ("<PARAM id=\"") + c.id + "\" value=\"" + c.text + "\"/>")));
+
+        EXPECT_FLOAT_EQ (target.getValueTreeState().getRawParameterValue (c.id)->load(), c.held);
+        const auto saved = savedValueOf (saveState (target), c.id);
+        ASSERT_TRUE (saved.has_value());
+        EXPECT_FLOAT_EQ (saved->getFloatValue(), c.held) << "saved as " << *saved;
+    }
+}

@@ -19,8 +19,8 @@ bool isDigit (char c) { return c >= '0' && c <= '9'; }
     exponent and without a point (15e-1) reads the same in every locale, so
     each fraction is rewritten that way before jsoncpp sees it. Numbers must
     also follow JSON's own grammar (no leading zeros, no bare sign or point),
-    and comments are refused, which jsoncpp alone does not insist on.
-    Returns false on a malformed number or a comment. */
+    and comments and plus signs are refused, which jsoncpp alone does not
+    insist on. Returns false on a malformed number or a comment. */
 bool rewriteNumbersWithoutPoint (const char* data, size_t size, std::string& out)
 {
     out.clear();
@@ -49,6 +49,8 @@ bool rewriteNumbersWithoutPoint (const char* data, size_t size, std::string& out
         }
         if (c == '/')
             return false;   // a comment: jsoncpp skips those inside objects even in strict mode
+        if (c == '+')
+            return false;   // JSON numbers have no plus sign; jsoncpp reads "+.5" through the locale
         if (c != '-' && ! isDigit (c))
         {
             out += c;

@@ -71,6 +71,8 @@ std::vector<ReplyCase> replyCases()
         { "bare minus", validWith ("-"), 200, nullptr },
         { "point without digits", validWith ("1."), 200, nullptr },
         { "exponent without digits", validWith ("1.5e"), 200, nullptr },
+        { "plus sign", validWith ("+1"), 200, nullptr },
+        { "plus sign before a point", validWith ("+.5e1"), 200, nullptr },
 
         // Strict JSON only.
         { "single-quoted strings", "{'latestVersionInt': 65798, 'latestVersion': '1.1.6'}", 200, nullptr },

@@ -245,6 +245,11 @@ private:
 };
 }
 
+bool isSavedName (std::string_view text) noexcept
+{
+    return std::all_of (text.begin(), text.end(), isNameChar);
+}
+
 std::optional<std::vector<SavedParameter>> scanSavedStateXml (std::string_view text)
 {
     if (! isCleanUtf8 (text))

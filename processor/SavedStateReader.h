@@ -35,6 +35,11 @@ struct SavedParameter
     std::optional<std::string_view> value;
 };
 
+// True when every byte of text is one that names are made of here (ASCII
+// letters, digits, '_', '-', '.', ':'), which JUCE's XML writer writes as
+// itself.
+bool isSavedName (std::string_view text) noexcept;
+
 // The PARAM elements of a saved state blob in document order, or nothing
 // when the blob is not the form described above.
 std::optional<std::vector<SavedParameter>> readSavedState (const void* data, int sizeInBytes);

@@ -14,8 +14,6 @@ namespace
 {
 // Host indices of the globals; band parameter k of band b sits at 7 * b + k.
 constexpr int INPUT_GAIN = 28, OUTPUT_GAIN = 29, NUM_BANDS_INDEX = 30, WET_MIX = 31, CROSSOVER_1 = 32;
-// The characters of a parameter ID; JUCE's XML writer writes each as itself.
-constexpr const char* SAVED_NAME_CHARACTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.:";
 enum BandSuffix { THRESHOLD, RATIO, GAIN, ATTACK, RELEASE, SOLO, BYPASS };
 
 bool validBand (int band) noexcept { return juce::isPositiveAndBelow (band, zel::NUM_BANDS); }
@@ -362,7 +360,7 @@ juce::ValueTree Tarvx_zelAudioProcessor::restoredState (const std::vector<zel::S
             // it looks like one of ours. JUCE's writer would save any other
             // character as a reference, which restore refuses: the next save
             // would then not restore at all.
-            if (! id.containsOnly (SAVED_NAME_CHARACTERS)
+            if (! zel::isSavedName (entry.id)
                 || (entry.value.has_value() && ! zel::parsePlainDecimal (*entry.value).has_value()))
                 continue;
             if (entry.value.has_value())

@@ -1,7 +1,9 @@
 #include "ThemeStore.h"
 
 #include "EmbeddedResource.h"
+#include "JsonText.h"
 
+#include <sstream>
 
 Json::Value baseTheme;
 Json::Value effectiveTheme;
@@ -43,47 +45,26 @@ const Json::Value& elementOrNull (const Json::Value& value, Json::ArrayIndex i)
     static const Json::Value nullValue;
     return (value.isArray() && i < value.size()) ? value[i] : nullValue;
 }
-// A parsed JSON value as the jsoncpp value the readers use.
-Json::Value toJsonValue (const juce::var& value)
-{
-    if (value.isBool())     return Json::Value ((bool) value);
-    if (value.isInt())      return Json::Value ((int) value);
-    if (value.isInt64())    return Json::Value ((Json::Int64) (juce::int64) value);
-    if (value.isDouble())   return Json::Value ((double) value);
-    if (value.isString())   return Json::Value (value.toString().toStdString());
 
-    if (auto* array = value.getArray())
-    {
-        Json::Value result (Json::arrayValue);
-        for (auto& element : *array)
-            result.append (toJsonValue (element));
-        return result;
-    }
-
-    if (auto* object = value.getDynamicObject())
-    {
-        Json::Value result (Json::objectValue);
-        for (auto& property : object->getProperties())
-            result[property.name.toString().toStdString()] = toJsonValue (property.value);
-        return result;
-    }
-
-    return {};
-}
-
-// jsoncpp reads a fractional number through an istringstream, which follows
-// the C++ global locale: where a host has set a decimal-comma locale, "1.5"
-// is no number and the whole theme would fail. JUCE's parser reads numbers
-// the same in every locale.
+// jsoncpp reads a fractional number through the C++ global locale: where a
+// host has set a decimal-comma locale, "1.5" is no number and the whole
+// theme would fail. The text's numbers are first written in a form that
+// every locale reads alike.
 bool parseThemeText (const std::string& jsonText, Json::Value& result)
 {
-    // A theme is one object; JUCE's parser takes an empty text as nothing.
-    juce::var parsed;
-    if (juce::JSON::parse (juce::String::fromUTF8 (jsonText.data(), (int) jsonText.size()), parsed).failed()
-        || ! parsed.isObject())
+    std::string text;
+    if (! zel::jsonTextForAnyLocale (jsonText.data(), jsonText.size(), text))
         return false;
 
-    result = toJsonValue (parsed);
+    std::istringstream stream (text);
+    Json::Value parsed;
+    stream >> parsed;   // throws on text that is no JSON
+
+    // A theme is one object.
+    if (! parsed.isObject())
+        return false;
+
+    result.swap (parsed);
     return true;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "UpdateReply.h"
+#include "JsonText.h"
 
 #include <json/json.h>
 #include <climits>
@@ -11,116 +12,6 @@ namespace zel
 {
 namespace
 {
-bool isDigit (char c) { return c >= '0' && c <= '9'; }
-
-/*  jsoncpp reads a number with a fraction through a string stream in the
-    process-wide C++ locale: once a host selects a locale whose decimal
-    point is a comma, "1.5" no longer reads. A number written with an
-    exponent and without a point (15e-1) reads the same in every locale, so
-    each fraction is rewritten that way before jsoncpp sees it. Numbers must
-    also follow JSON's own grammar (no leading zeros, no bare sign or point),
-    and comments and plus signs are refused, which jsoncpp alone does not
-    insist on. Returns false on a malformed number or a comment. */
-bool rewriteNumbersWithoutPoint (const char* data, size_t size, std::string& out)
-{
-    out.clear();
-    out.reserve (size + 32);
-    bool inString = false;
-
-    for (size_t i = 0; i < size;)
-    {
-        const char c = data[i];
-        if (inString)
-        {
-            out += c;
-            ++i;
-            if (c == '\\' && i < size)
-                out += data[i++];
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-        {
-            inString = true;
-            out += c;
-            ++i;
-            continue;
-        }
-        if (c == '/')
-            return false;   // a comment: jsoncpp skips those inside objects even in strict mode
-        if (c == '+')
-            return false;   // JSON numbers have no plus sign; jsoncpp reads "+.5" through the locale
-        if (c != '-' && ! isDigit (c))
-        {
-            out += c;
-            ++i;
-            continue;
-        }
-
-        // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-        std::string digits;
-        size_t j = i;
-        if (data[j] == '-')
-            digits += data[j++];
-        if (j >= size || ! isDigit (data[j]))
-            return false;
-        if (data[j] == '0')
-        {
-            digits += data[j++];
-            if (j < size && isDigit (data[j]))
-                return false;
-        }
-        else
-        {
-            while (j < size && isDigit (data[j]))
-                digits += data[j++];
-        }
-
-        long long fractionDigits = 0;
-        const bool hasPoint = j < size && data[j] == '.';
-        if (hasPoint)
-        {
-            ++j;
-            while (j < size && isDigit (data[j]))
-            {
-                digits += data[j++];
-                ++fractionDigits;
-            }
-            if (fractionDigits == 0)
-                return false;
-        }
-
-        // Exponents beyond a million put any value of at most
-        // UPDATE_REPLY_MAX_BYTES digits out of double's range either way.
-        long long exponent = 0;
-        if (j < size && (data[j] == 'e' || data[j] == 'E'))
-        {
-            ++j;
-            bool negative = false;
-            if (j < size && (data[j] == '+' || data[j] == '-'))
-                negative = data[j++] == '-';
-            if (j >= size || ! isDigit (data[j]))
-                return false;
-            while (j < size && isDigit (data[j]))
-            {
-                if (exponent < 1000000)
-                    exponent = exponent * 10 + (data[j] - '0');
-                ++j;
-            }
-            if (negative)
-                exponent = -exponent;
-        }
-
-        if (hasPoint)
-            out += digits + "e" + std::to_string (exponent - fractionDigits);
-        else
-            out.append (data + i, j - i);
-        i = j;
-    }
-    return true;
-}
-
 // UTF-8 without a NUL, which would cut the text short in a juce::String.
 bool isText (const char* begin, const char* end)
 {
@@ -222,7 +113,7 @@ juce::Result parseUpdateReply (const void* data, size_t size, juce::var& json)
         return juce::Result::fail ("HTTP reply missing");
 
     std::string text;
-    if (! rewriteNumbersWithoutPoint (static_cast<const char*> (data), size, text))
+    if (! jsonTextForAnyLocale (static_cast<const char*> (data), size, text))
         return juce::Result::fail ("HTTP reply holds a malformed number or a comment");
 
     Json::CharReaderBuilder builder;

@@ -37,6 +37,7 @@ target_link_libraries(TarvexaZel
         juce::juce_opengl
     PUBLIC
         zel_engine
+        zel_utf8
         PkgConfig::JSONCPP
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)

@@ -94,6 +94,7 @@ target_compile_definitions(TarvexaZel_AAX PRIVATE
 target_link_libraries(TarvexaZel_AAX PRIVATE
     zel_aax_library
     zel_engine
+    zel_utf8
     $<$<TARGET_EXISTS:zel_resources>:zel_resources>
     PkgConfig::JSONCPP
     juce::juce_audio_utils

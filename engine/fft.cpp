@@ -45,10 +45,7 @@ int32_t fft_bit_reverse(int32_t index, int32_t size)
 {
     if (size < 2)
         return 0;
-    // Above 2^30 the index needs 31 bits, and finding them would shift a
-    // 32-bit one by 32.
-    if (size > FFT_BIT_REVERSE_MAX_SIZE)
-        return DSP_ERR_INVALID;
+    // Up to 31 bits: every positive int32 size, with no shift by 32.
     int32_t bits = fft_log2(size);
     uint32_t in = static_cast<uint32_t>(index);
     uint32_t out = 0;

@@ -442,7 +442,6 @@ engine* engine_create();
 #define FFT_MAX_SIZE 1048576   // 2^20 points
 #define FFT_NUM_SLOTS 5        // backend slots of a context
 #define FFT_BACKEND_SLOT 2     // the slot both backends install into
-#define FFT_BIT_REVERSE_MAX_SIZE 1073741824  // 2^30: largest size fft_bit_reverse takes
 
 struct fft_setup {
     int32_t kind;  // FFT_KIND_COMPLEX or nonzero for real
@@ -503,8 +502,8 @@ void fft_context_destroy(fft_context* ctx);
 int32_t fft_install_simd(fft_context* ctx);
 // Installs the scalar backend into FFT_BACKEND_SLOT unless the slot is taken.
 int32_t fft_install_scalar(fft_context* ctx);
-// `index` with its log2(size) low bits reversed; 0 when size < 2;
-// DSP_ERR_INVALID when size exceeds FFT_BIT_REVERSE_MAX_SIZE.
+// `index` with its log2(size) low bits reversed (log2 rounded up for a size
+// that is no power of two); 0 when size < 2.
 int32_t fft_bit_reverse(int32_t index, int32_t size);
 void* fft_default_alloc(void* user, uint64_t size);
 void fft_default_free(void* user, void* pointer);

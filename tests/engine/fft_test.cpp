@@ -192,9 +192,10 @@ INSTANTIATE_TEST_SUITE_P(Backends, fft_fixture, ::testing::Values(SCALAR, VECTOR
                              return std::string(i.param == SCALAR ? "Scalar" : "Vector");
                          });
 
-// Index bit reversal up to the largest size whose bit count fits an int32
-// shift; anything above is refused instead of shifting by 32.
-TEST(FftBitReverse, SizesUpToTwoToTheThirty)
+// Index bit reversal over every size an int32 holds: the largest need 31
+// bits, which must be found without shifting a 32-bit value by 32 (the
+// sanitizer build reports such a shift).
+TEST(FftBitReverse, EveryInt32SizeUpToThirtyOneBits)
 {
     struct point {
         int32_t index, size, expected;
@@ -204,11 +205,18 @@ TEST(FftBitReverse, SizesUpToTwoToTheThirty)
         {6, 8, 3},
         {5, 1, 0},
         {5, 0, 0},
+        {5, -8, 0},
         {3, 5, 6},  // a size that is no power of two uses ceil(log2) bits
-        {1, FFT_BIT_REVERSE_MAX_SIZE, 1 << 29},
-        {(1 << 30) - 2, FFT_BIT_REVERSE_MAX_SIZE, (1 << 29) - 1},
-        {1, FFT_BIT_REVERSE_MAX_SIZE + 1, DSP_ERR_INVALID},
-        {1, INT32_MAX, DSP_ERR_INVALID},
+        {1, 1 << 30, 1 << 29},
+        {(1 << 30) - 2, 1 << 30, (1 << 29) - 1},
+        {1, (1 << 30) + 1, 1 << 30},
+        {1, INT32_MAX, 1 << 30},
+        {1 << 30, INT32_MAX, 1},
+        {INT32_MAX - 1, INT32_MAX, (1 << 30) - 1},
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {0x2AAAAAAA, INT32_MAX, 0x2AAAAAAA},  // 31-bit 0101...0 reads alike backwards
+        {0x12345678, INT32_MAX, 0x0F351624},
+        {-1, INT32_MAX, INT32_MAX},  // only the low 31 bits count
     };
     for (const point& c : cases)
         EXPECT_EQ(fft_bit_reverse(c.index, c.size), c.expected) << c.index << " of " << c.size;

@@ -569,7 +569,7 @@ TEST (UpdateCheck, APostStuckInAnyStepIsLetGoWithinTheGraceAndHalfASecond)
     ASSERT_TRUE (silent.isListening() && fullQueue.isListening());
     ASSERT_TRUE (fullQueue.holdsNewConnections());
 
-    const auto bodyLargerThanTheSocketBuffers = juce::String::repeatedString ("x", 32 * 1024 * 1024);
+    const auto bodyLargerThanTheSocketBuffers = juce::String::repeatedString ("x", 16 * 1024 * 1024);   // they hold about 4 MB
     struct Case { const char* step; juce::String url; bool largeBody; };
     const Case cases[] = {
         { "name lookup", juce::String ("http://") + zeltest::HUNG_LOOKUP_HOST + ":8080/pluginInit", false },
@@ -596,6 +596,7 @@ TEST (UpdateCheck, APostStuckInAnyStepIsLetGoWithinTheGraceAndHalfASecond)
         const auto start = juce::Time::getMillisecondCounter();
         poster.reset();
         const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        EXPECT_GE (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS - 150) << "the transfer was not stuck: it ended within the grace";
         EXPECT_LT (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS + 500);
         std::printf ("stuck in the %s: released in %d ms\n", c.step, elapsed);
 

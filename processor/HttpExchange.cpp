@@ -1,9 +1,10 @@
 #include "HttpExchange.h"
+#include "LibraryPin.h"
 
 #include <curl/curl.h>
+#include <curl/header.h>
 #include <cstring>
 #include <memory>
-#include <string>
 
 namespace zel
 {
@@ -15,7 +16,7 @@ struct Received
 {
     size_t maxBodyBytes = 0;
     juce::MemoryBlock body;
-    std::string headerBytes;   // the current reply's header lines, as received
+    size_t headerBytes = 0;   // of the current reply's header lines
     bool tooLong = false;
 };
 
@@ -32,39 +33,44 @@ size_t writeBody (char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-size_t writeHeader (char* data, size_t size, size_t count, void* user)
+// Only counts: curl keeps the headers itself. The cap holds for each reply
+// on its own, so an interim 1xx reply does not count against the final one.
+size_t countHeader (char* data, size_t size, size_t count, void* user)
 {
     auto& received = *static_cast<Received*> (user);
     const auto bytes = size * count;
 
-    // Each status line starts a new reply (an interim 100 Continue comes first).
     if (bytes >= 5 && std::memcmp (data, "HTTP/", 5) == 0)
     {
-        received.headerBytes.clear();
+        received.headerBytes = 0;
         return bytes;
     }
-    if (received.headerBytes.size() + bytes > HTTP_EXCHANGE_MAX_HEADER_BYTES)
+    if (received.headerBytes + bytes > HTTP_EXCHANGE_MAX_HEADER_BYTES)
     {
         received.tooLong = true;
         return 0;
     }
-    received.headerBytes.append (data, bytes);
+    received.headerBytes += bytes;
     return bytes;
 }
 
-juce::StringPairArray parseHeaders (const std::string& bytes)
+juce::String textOf (const char* bytes)
 {
     // UTF-8 when it is valid, else a single-byte code page: never a read
     // past a cut multi-byte sequence.
-    const auto text = juce::String::createStringFromData (bytes.data(), (int) bytes.size());
+    return juce::String::createStringFromData (bytes, (int) std::strlen (bytes)).trim();
+}
+
+// The final reply's headers as curl parsed them, without those of an interim
+// 1xx reply; a name that comes more than once gets its values joined by commas.
+juce::StringPairArray finalHeaders (CURL* easy)
+{
     juce::StringPairArray headers;   // ignores case in its keys
-    for (const auto& line : juce::StringArray::fromLines (text))
+    curl_header* h = nullptr;
+    while ((h = curl_easy_nextheader (easy, CURLH_HEADER, -1, h)) != nullptr)
     {
-        const auto colon = line.indexOfChar (':');
-        if (colon <= 0)
-            continue;
-        const auto key = line.substring (0, colon).trim();
-        const auto value = line.substring (colon + 1).trim();
+        const auto key = textOf (h->name);
+        const auto value = textOf (h->value);
         const auto previous = headers[key];
         headers.set (key, previous.isNotEmpty() ? previous + "," + value : value);
     }
@@ -74,7 +80,14 @@ juce::StringPairArray parseHeaders (const std::string& bytes)
 void initialiseCurlOnce()
 {
     // Thread-safe static: curl's global set-up must not run twice at once.
-    static const bool initialised = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static const bool initialised = [] {
+        // A cancelled lookup leaves curl's resolver thread running until
+        // the system's lookup returns (see CURLOPT_QUICK_EXIT below). That
+        // thread runs curl's code, so curl stays mapped even after the
+        // module that loaded it has been unloaded.
+        zel::keepLibraryLoaded (reinterpret_cast<const void*> (&curl_easy_init));
+        return curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }();
     juce::ignoreUnused (initialised);
 }
 
@@ -137,6 +150,10 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
       && curl_easy_setopt (e, CURLOPT_URL, request.url.toRawUTF8()) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+         // A transfer stopped during the name lookup leaves curl's resolver
+         // thread to finish alone instead of waiting for it: with a DNS
+         // server that never answers that wait is about 10 s.
+      && curl_easy_setopt (e, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_USERAGENT, userAgent.toRawUTF8()) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_CONNECTTIMEOUT_MS, (long) juce::jmax (1, connectMs)) == CURLE_OK
@@ -144,7 +161,7 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
       && curl_easy_setopt (e, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxBodyBytes) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_WRITEFUNCTION, writeBody) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_WRITEDATA, &received) == CURLE_OK
-      && curl_easy_setopt (e, CURLOPT_HEADERFUNCTION, writeHeader) == CURLE_OK
+      && curl_easy_setopt (e, CURLOPT_HEADERFUNCTION, countHeader) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_HEADERDATA, &received) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_HTTPHEADER, headerList.get()) == CURLE_OK;
 
@@ -189,7 +206,7 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
     long status = 0;
     curl_easy_getinfo (e, CURLINFO_RESPONSE_CODE, &status);
     reply.statusCode = (int) status;
-    reply.headers = parseHeaders (received.headerBytes);
+    reply.headers = finalHeaders (e);
 
     if (received.tooLong || result == CURLE_FILESIZE_EXCEEDED)
         reply.outcome = HttpExchangeReply::Outcome::tooLong;

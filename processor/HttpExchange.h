@@ -10,7 +10,11 @@
     POST's Content-length again on the GET that follows a 302, and fails on
     a 307 because it cannot rewind its body. This exchange keeps every reply
     header, sends body headers only with a body, and hands the redirect
-    target back to the caller. Only http and https are spoken. */
+    target back to the caller. Only http and https are spoken.
+
+    libcurl's own redirect following is not used either: it also follows a
+    300, and it sends the request's Content-Type again on the GET that
+    follows a 301, 302 or 303. The poster follows each hop itself. */
 namespace zel
 {
 struct HttpExchange
@@ -43,7 +47,9 @@ constexpr size_t HTTP_EXCHANGE_MAX_HEADER_BYTES = 16 * 1024;
 // Performs the exchange on the calling thread. It ends by deadlineMs (a value
 // of juce::Time::getMillisecondCounter) at the latest, within a few
 // milliseconds of cancelled becoming true, and once the body passes
-// maxBodyBytes.
+// maxBodyBytes, in every step: name lookup, connect, send and receive. A
+// lookup that is still running then is left to end by itself on curl's
+// resolver thread; libcurl stays loaded for it.
 HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectTimeoutMs, juce::uint32 deadlineMs,
                                        size_t maxBodyBytes, const std::atomic<bool>& cancelled);
 }

@@ -1,5 +1,6 @@
 #include "HttpPoster.h"
 #include "HttpExchange.h"
+#include "LibraryPin.h"
 #include "UpdateReply.h"
 
 namespace
@@ -41,9 +42,9 @@ void deliverPendingResults()
     results.clear();
 }
 
+// Called with postQueueLock held.
 void removePendingResultsOf (HttpPoster* poster)
 {
-    const juce::ScopedLock sl (statics().postQueueLock);
     pendingResults().removeIf ([poster] (const PendingResult& r) { return r.poster == poster; });
 }
 }
@@ -63,11 +64,11 @@ public:
 
     void run() override
     {
-        while (! threadShouldExit())
+        for (;;)
         {
             // Everything queued is performed before sleeping again: a request
             // queued during a transfer must not wait for a signal that may
-            // never come.
+            // never come. A finishing poster's queue is still worked off.
             while (! threadShouldExit())
             {
                 std::unique_ptr<HttpRequest> request;
@@ -82,24 +83,27 @@ public:
                 HttpResponse response;
                 HttpPoster::performRequest (*request, response, &slot);
 
+                // Told to exit, the thread touches nothing shared any more:
+                // its poster may be gone (see HttpPoster::stopPoster).
+                if (threadShouldExit())
+                    return;
+
                 // A poster that is going away gets no more replies.
-                if (! threadShouldExit() && ! finishing.load())
+                const juce::ScopedLock sl (statics().postQueueLock);
+                if (! finishing)
                 {
-                    const juce::ScopedLock sl (statics().postQueueLock);
                     pendingResults().add ({ &owner, std::move (response) });
                     juce::MessageManager::callAsync (deliverPendingResults);
                 }
             }
 
-            if (finishing.load())
-                break;
+            if (threadShouldExit() || finishing)
+                return;
             wait (-1);
         }
-
-        removePendingResultsOf (&owner);
     }
 
-    std::atomic<bool> finishing { false };
+    std::atomic<bool> finishing { false };   // set under postQueueLock
     HttpPoster& owner;
     std::vector<std::unique_ptr<HttpRequest>> queue;   // guarded by postQueueLock
     HttpPoster::TransferSlot slot;
@@ -122,20 +126,39 @@ void HttpPoster::stopPoster()
     if (worker == nullptr)
         return;
 
+    {
+        // From here on no reply reaches this poster: one being delivered
+        // right now is finished first (delivery holds the lock), the
+        // undelivered ones go, and the thread adds no more.
+        const juce::ScopedLock sl (statics().postQueueLock);
+        worker->finishing = true;
+        removePendingResultsOf (this);
+    }
+    worker->notify();
+
     // A processor that only describes the plug-in lives for milliseconds but
     // may own the module's one update check: let what is queued or running
-    // finish for a short while, then cancel the transfer so the thread ends
-    // by itself well inside the stop wait and never has to be killed.
-    worker->finishing = true;
-    worker->notify();
+    // finish for a short while, then cancel the transfer, which ends it in
+    // whatever step it is (name lookup included) within milliseconds.
     if (! worker->waitForThreadToExit (POSTER_FINISH_GRACE_MS))
     {
         worker->signalThreadShouldExit();
         worker->slot.cancel();
         worker->notify();
+
+        if (! worker->waitForThreadToExit (POSTER_CANCEL_WAIT_MS))
+        {
+            // Still running: the thread is never killed (JUCE's forced stop
+            // unwinds it through a catch-all, which aborts the host). It ends
+            // by itself once its transfer returns and touches nothing of this
+            // poster on the way; until then it runs this module's code, which
+            // therefore stays mapped, and it keeps its own object, which is
+            // let go here rather than deleted.
+            zel::keepLibraryLoaded (reinterpret_cast<const void*> (&deliverPendingResults));
+            juce::ignoreUnused (worker.release());
+            return;
+        }
     }
-    worker->stopThread (POSTER_STOP_TIMEOUT_MS);
-    removePendingResultsOf (this);
 
     {
         // Requests still queued are dropped unsent.

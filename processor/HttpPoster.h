@@ -14,9 +14,10 @@
     Redirects are followed one hop at a time (see HttpExchange.h). Every
     transfer, redirects included, has one overall deadline below the stop
     wait, and a poster that is being stopped cancels its running transfer,
-    so stopping never has to kill the thread. Replies are untrusted: the
-    body is capped and parsed by a reader whose nesting and numbers are
-    bounded.
+    which ends in every step, name lookup included, so that stopping
+    returns within POSTER_FINISH_GRACE_MS and half a second and never kills
+    the thread. Replies are untrusted: the body is capped and parsed by a
+    reader whose nesting and numbers are bounded.
 */
 struct HttpResponse
 {
@@ -51,6 +52,7 @@ public:
     static constexpr int postBodyMaxDecimals = 20;          // decimal places of numbers in a body
     static constexpr int POSTER_TRANSFER_DEADLINE_MS = 4000; // a whole transfer, well inside the stop wait
     static constexpr int POSTER_FINISH_GRACE_MS = 2000;     // what a stopping poster still lets finish
+    static constexpr int POSTER_CANCEL_WAIT_MS = 400;       // for a cancelled transfer to end, after the grace
 
     HttpPoster();
     virtual ~HttpPoster();
@@ -62,9 +64,11 @@ public:
     // Called on the message thread for each finished request of this poster.
     virtual void handleResponse (const HttpResponse&) {}
 
-    // Lets a queued or running transfer finish for up to
-    // POSTER_FINISH_GRACE_MS (its reply is dropped), then cancels it, ends
-    // the thread and drops undelivered results. Derived classes call it first in their destructor, so that no
+    // Drops undelivered results, lets a queued or running transfer finish
+    // for up to POSTER_FINISH_GRACE_MS (its reply is dropped), then cancels
+    // it and waits up to POSTER_CANCEL_WAIT_MS for the thread to end. A
+    // thread that still runs then is left to end by itself, never killed.
+    // Derived classes call it first in their destructor, so that no
     // callback can reach a half-destroyed object. Safe to call twice.
     void stopPoster();
 
@@ -86,6 +90,9 @@ public:
     static void performRequest (HttpRequest& request, HttpResponse& out, TransferSlot* slot = nullptr);
 
 private:
+    static_assert (POSTER_FINISH_GRACE_MS + POSTER_CANCEL_WAIT_MS < POSTER_STOP_TIMEOUT_MS,
+                   "a stopping poster waits no longer than the stop wait");
+
     friend class HttpPosterThread;
     std::unique_ptr<HttpPosterThread> worker;
 

@@ -3,6 +3,7 @@ set(ZEL_PROCESSOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HttpExchange.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HttpPoster.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JsonText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LibraryPin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageFifo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MonitoringSnapshot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumberText.cpp

@@ -1,7 +1,11 @@
 // The VST3 module as a host that rescans or reloads meets it: the only
 // symbols it can bind to, and loading, using and unloading it twice in one
-// process, with the module unmapped in between. The module is driven through
-// the VST3 interfaces directly (JUCE's hosting keeps modules loaded).
+// process, with the module unmapped in between, also while its update check
+// is stuck in a name lookup. The module is driven through the VST3
+// interfaces directly (JUCE's hosting keeps modules loaded, and links the
+// libcurl that the module would otherwise take away with it).
+#include "HangWatchdog.h"
+#include "HungLookup.h"
 #include "SharedLibraryInspection.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -14,10 +18,13 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace Steinberg
 {
@@ -88,22 +95,52 @@ bool processOneBlock (Vst::IComponent& component)
     return ok && loudest > 0.01f;
 }
 
+// The module as a host has it after loading it by path and entering it.
+struct EnteredModule
+{
+    void* handle = nullptr;
+    ModuleExit leave = nullptr;
+    GetFactory getFactory = nullptr;
+};
+
+void loadAndEnter (EnteredModule& module)
+{
+    module.handle = dlopen (kModulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module.handle, nullptr) << dlerror();
+    EXPECT_TRUE (zeltest::isMapped (kModulePath));
+
+    auto enter = reinterpret_cast<ModuleEntry> (dlsym (module.handle, "ModuleEntry"));
+    module.leave = reinterpret_cast<ModuleExit> (dlsym (module.handle, "ModuleExit"));
+    module.getFactory = reinterpret_cast<GetFactory> (dlsym (module.handle, "GetPluginFactory"));
+    ASSERT_TRUE (enter != nullptr && module.leave != nullptr && module.getFactory != nullptr);
+    ASSERT_TRUE (enter (module.handle));
+}
+
+void leaveAndUnload (EnteredModule& module)
+{
+    EXPECT_TRUE (module.leave());
+    EXPECT_EQ (dlclose (module.handle), 0);
+    EXPECT_FALSE (zeltest::isMapped (kModulePath)) << "the module stayed mapped after it was unloaded";
+}
+
+// The first class of the category that the factory offers.
+bool findClass (IPluginFactory& factory, const char* category, PClassInfo& found)
+{
+    for (int32 i = 0; i < factory.countClasses(); ++i)
+        if (factory.getClassInfo (i, &found) == kResultOk && std::strcmp (found.category, category) == 0)
+            return true;
+    return false;
+}
+
 // Loads the module, enters it, makes one processor component (which
 // processes a block) and one edit controller, and takes everything down again.
 void loadUseAndUnload()
 {
-    void* handle = dlopen (kModulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (handle, nullptr) << dlerror();
-    EXPECT_TRUE (zeltest::isMapped (kModulePath));
-
-    auto enter = reinterpret_cast<ModuleEntry> (dlsym (handle, "ModuleEntry"));
-    auto leave = reinterpret_cast<ModuleExit> (dlsym (handle, "ModuleExit"));
-    auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
-    ASSERT_TRUE (enter != nullptr && leave != nullptr && getFactory != nullptr);
-    ASSERT_TRUE (enter (handle));
+    EnteredModule module;
+    ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
 
     {
-        IPluginFactory* factory = getFactory();
+        IPluginFactory* factory = module.getFactory();
         ASSERT_NE (factory, nullptr);
 
         const char* componentID = nullptr;
@@ -145,9 +182,7 @@ void loadUseAndUnload()
         factory->release();
     }
 
-    EXPECT_TRUE (leave());
-    EXPECT_EQ (dlclose (handle), 0);
-    EXPECT_FALSE (zeltest::isMapped (kModulePath)) << "the module stayed mapped after it was unloaded";
+    leaveAndUnload (module);
 }
 } // namespace
 
@@ -173,4 +208,51 @@ TEST (Vst3ModuleUnload, UnmapsWhenUnloadedAndWorksAgainAfterTheNextLoad)
         SCOPED_TRACE ("load " + std::to_string (load));
         loadUseAndUnload();
     }
+}
+
+TEST (Vst3ModuleUnload, AnUpdateCheckStuckInItsNameLookupNeitherHoldsTheHostNorOutlivesTheModule)
+{
+    // As on a machine whose DNS server never answers: the module's first
+    // processor posts its update check, and its lookup hangs. A host that
+    // scans the plug-in destroys that instance at once and unloads the
+    // module; the lookup ends long after.
+    constexpr long long releaseLimitMs = 2500;   // the poster's 2 s of grace, and half a second
+    zeltest::ScopedHungProxy hungProxy;
+    const auto lookupsBefore = zeltest::hungLookupsBegun();
+    ASSERT_FALSE (zeltest::isMapped (kModulePath));
+
+    {
+        zeltest::HangWatchdog watchdog ("loading, using and unloading the module");
+        EnteredModule module;
+        ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
+
+        IPluginFactory* factory = module.getFactory();
+        ASSERT_NE (factory, nullptr);
+        PClassInfo componentClass;
+        ASSERT_TRUE (findClass (*factory, kVstAudioEffectClass, componentClass));
+
+        void* made = nullptr;
+        ASSERT_EQ (factory->createInstance (componentClass.cid, Vst::IComponent::iid, &made), kResultOk);
+        auto* component = static_cast<Vst::IComponent*> (made);
+        EXPECT_EQ (component->initialize (nullptr), kResultOk);
+        ASSERT_TRUE (zeltest::waitForHungLookupsBegun (lookupsBefore + 1, 5000)) << "the update check looked up no name";
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+        const auto start = std::chrono::steady_clock::now();
+        component->terminate();
+        component->release();
+        const auto releasedMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT (releasedMs, releaseLimitMs);
+        std::printf ("the instance was released in %lld ms\n", (long long) releasedMs);
+
+        factory->release();
+        leaveAndUnload (module);
+    }
+
+    // The lookup ends now, with the module gone: what runs after it must
+    // still be there.
+    EXPECT_EQ (zeltest::hungLookupsReturned(), lookupsBefore) << "the lookup ended before the module was unloaded";
+    zeltest::endHungLookups();
+    ASSERT_TRUE (zeltest::waitForHungLookupsReturned (lookupsBefore + 1, 5000));
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
 }

@@ -42,6 +42,26 @@ LocalHttpServer::Reply LocalHttpServer::redirectTo (int status, const juce::Stri
     return r;
 }
 
+juce::String LocalHttpServer::headerLines (const Reply& r)
+{
+    juce::String lines;
+    for (int i = 0; i < r.headers.size(); ++i)
+        lines << r.headers.getAllKeys()[i] << ": " << r.headers.getAllValues()[i] << "\r\n";
+    lines << "Content-Type: application/json\r\n"
+          << "Content-Length: " << (int) r.body.getNumBytesAsUTF8() << "\r\n"
+          << "Connection: close\r\n\r\n";
+    return lines;
+}
+
+LocalHttpServer::Reply LocalHttpServer::withHeaderBytes (Reply r, int bytes)
+{
+    r.headers.set ("X-Pad", {});
+    const auto padding = bytes - (int) headerLines (r).getNumBytesAsUTF8();
+    jassert (padding >= 0);
+    r.headers.set ("X-Pad", juce::String::repeatedString ("x", padding));
+    return r;
+}
+
 std::vector<LocalHttpServer::Received> LocalHttpServer::getRequests()
 {
     const juce::ScopedLock sl (lock);
@@ -140,12 +160,14 @@ void LocalHttpServer::serve (juce::StreamingSocket& connection)
 
     const auto body = answer.body.toStdString();
     juce::String head;
-    head << "HTTP/1.1 " << answer.status << " Test\r\n";
-    for (int i = 0; i < answer.headers.size(); ++i)
-        head << answer.headers.getAllKeys()[i] << ": " << answer.headers.getAllValues()[i] << "\r\n";
-    head << "Content-Type: application/json\r\n"
-         << "Content-Length: " << (int) body.size() << "\r\n"
-         << "Connection: close\r\n\r\n";
+    if (answer.interimStatus > 0)
+    {
+        head << "HTTP/1.1 " << answer.interimStatus << " Interim\r\n";
+        for (int i = 0; i < answer.interimHeaders.size(); ++i)
+            head << answer.interimHeaders.getAllKeys()[i] << ": " << answer.interimHeaders.getAllValues()[i] << "\r\n";
+        head << "\r\n";
+    }
+    head << "HTTP/1.1 " << answer.status << " Test\r\n" << headerLines (answer);
     connection.write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
 
     if (answer.trickleMs <= 0)

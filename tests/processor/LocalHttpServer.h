@@ -19,10 +19,17 @@ public:
         int delayMs = 0;        // wait before answering
         int trickleMs = 0;      // when > 0, send the body 16 bytes per interval
         juce::StringPairArray headers {};   // sent first, right after the status line
+        int interimStatus = 0;              // when > 0, an interim 1xx reply goes first
+        juce::StringPairArray interimHeaders {};
     };
 
     // A reply with the status and a Location header, sent before any other.
     static Reply redirectTo (int status, const juce::String& location, const juce::String& body = {});
+
+    // The reply with a padding header added, so that its header lines after
+    // the status line, the blank line that ends them included, take exactly
+    // the given number of bytes.
+    static Reply withHeaderBytes (Reply reply, int bytes);
 
     struct Received
     {
@@ -45,6 +52,7 @@ public:
     bool waitForRequests (size_t count, int timeoutMs);
 
 private:
+    static juce::String headerLines (const Reply& reply);
     void run() override;
     void serve (juce::StreamingSocket& connection);
 

@@ -1,9 +1,18 @@
 // The update check against a real HTTP server on 127.0.0.1: the request on
 // the wire, once per module, and replies that must not be trusted.
 #include "Tarvx_zelAudioProcessor.h"
+#include "HttpExchange.h"
+#include "HungLookup.h"
 #include "LocalHttpServer.h"
 #include "ProcessorTestSupport.h"
+#include "SharedLibraryInspection.h"
+#include "UpdateReply.h"
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -109,6 +118,9 @@ TEST (UpdateCheck, RepliesThatAreNotToBeTrusted)
     const juce::String nested = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
     const juce::String huge = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\", \"pad\": \""
                               + juce::String::repeatedString ("x", 20000) + "\"}";
+    const auto validOfSize = [&valid] (int bytes) { return valid + juce::String::repeatedString (" ", bytes - valid.length()); };
+    const auto withHeaders = [&valid] (int bytes) { return LocalHttpServer::withHeaderBytes ({ 200, valid }, bytes); };
+    constexpr int headerCap = (int) zel::HTTP_EXCHANGE_MAX_HEADER_BYTES;
 
     struct Case { const char* name; LocalHttpServer::Reply reply; const char* stored; };
     const Case cases[] = {
@@ -119,6 +131,10 @@ TEST (UpdateCheck, RepliesThatAreNotToBeTrusted)
         { "not found", { 404, valid }, nullptr },
         { "redirect status without a target", { 302, valid }, nullptr },
         { "body over the cap", { 200, huge }, nullptr },
+        { "body of exactly the cap", { 200, validOfSize (zel::UPDATE_REPLY_MAX_BYTES) }, "1.1.6" },
+        { "body one byte over the cap", { 200, validOfSize (zel::UPDATE_REPLY_MAX_BYTES + 1) }, nullptr },
+        { "headers of exactly the cap", withHeaders (headerCap), "1.1.6" },
+        { "headers one byte over the cap", withHeaders (headerCap + 1), nullptr },
         { "deeply nested", { 200, nested }, nullptr },
         { "not JSON", { 200, "<html>update</html>" }, nullptr },
         { "not an object", { 200, "[65798, \"1.1.6\"]" }, nullptr },
@@ -142,7 +158,7 @@ TEST (UpdateCheck, RepliesThatAreNotToBeTrusted)
         if (c.stored == nullptr)
             EXPECT_FALSE (version.has_value()) << version.value_or ("");
         else
-            EXPECT_EQ (version.value_or ("<nothing>"), c.stored);
+            EXPECT_EQ (version.value_or ("<nothing>"), juce::String (c.stored));
     }
 }
 
@@ -229,6 +245,27 @@ TEST (UpdateCheck, APosterStoppedRightAfterPostingStillSendsItsRequest)
     EXPECT_EQ (server.getRequests().size(), 1u);
     zeltest::pumpMessages (200);
     EXPECT_EQ (responsesAfterDestruction.load(), 0);
+}
+
+TEST (UpdateCheck, AReplyWaitingForDeliveryGoesWithItsPoster)
+{
+    // The reply is in, but the message thread has not delivered it yet when
+    // the poster is destroyed. A new poster then made at the same address,
+    // as the heap often places the next instance, must not receive it.
+    LocalHttpServer server;
+    server.setReply ({ 200, anotherVersion });
+    alignas (RecordingPoster) unsigned char place[sizeof (RecordingPoster)];
+
+    auto* first = new (place) RecordingPoster();
+    first->post ("", juce::URL (server.urlFor ("/pluginInit")), startupFields);
+    ASSERT_TRUE (server.waitForRequests (1, 5000));
+    juce::Thread::sleep (300);
+    first->~RecordingPoster();
+
+    auto* next = new (place) RecordingPoster();
+    zeltest::pumpMessages (200);
+    EXPECT_TRUE (next->responses.empty()) << "a reply meant for the destroyed poster reached the next one";
+    next->~RecordingPoster();
 }
 
 TEST (UpdateCheck, UnreachableServiceLeavesTheVersionAlone)
@@ -404,4 +441,181 @@ TEST (UpdateCheck, TheDeadlineCoversEveryRedirect)
     EXPECT_FALSE (offered (response).has_value());
     EXPECT_GE (elapsed, HttpPoster::POSTER_TRANSFER_DEADLINE_MS - 100);
     EXPECT_LT (elapsed, HttpPoster::POSTER_TRANSFER_DEADLINE_MS + 500);
+}
+
+TEST (UpdateCheck, ReplyHeadersAreTheFinalReplysOwn)
+{
+    // An interim 1xx reply comes before the final one; its headers say
+    // nothing about the reply.
+    LocalHttpServer::Reply reply { 200, anotherVersion };
+    reply.interimStatus = 103;
+    reply.interimHeaders.set ("X-Interim", "yes");
+    reply.interimHeaders.set ("Content-Type", "text/html");
+    reply.headers.set ("X-Twice", "a");
+
+    LocalHttpServer server;
+    const auto response = fetch (server, reply);
+    EXPECT_EQ (offered (response).value_or ("<nothing>"), "1.1.6");
+    EXPECT_EQ (response.statusCode, 200);
+    EXPECT_EQ (response.responseHeaders["content-type"], juce::String ("application/json"));
+    EXPECT_FALSE (response.responseHeaders.containsKey ("X-Interim"));
+    EXPECT_EQ (response.responseHeaders["x-twice"], "a");
+}
+
+TEST (UpdateCheck, RequestHeadersCannotCarryAnotherLine)
+{
+    struct Case { const char* name; const char* key; const char* value; };
+    const Case cases[] = {
+        { "CR LF in a value", "X-Note", "a\r\nX-Injected: yes" },
+        { "LF in a value", "X-Note", "a\nX-Injected: yes" },
+        { "CR in a value", "X-Note", "a\rX-Injected: yes" },
+        { "CR LF in a name", "X-Note\r\nX-Injected", "yes" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LocalHttpServer server;
+        server.setReply ({ 200, anotherVersion });
+        HttpRequest request (juce::URL (server.urlFor ("/pluginInit")));
+        request.method = "POST";
+        request.headers.set (c.key, c.value);
+        request.body.setProperty ("product", "zel");
+        HttpResponse response;
+        HttpPoster::performRequest (request, response);
+
+        EXPECT_TRUE (response.result.failed());
+        for (const auto& r : server.getRequests())
+            EXPECT_FALSE (r.headers.containsKey ("X-Injected")) << "a header was smuggled in";
+        EXPECT_TRUE (server.getRequests().empty());
+    }
+}
+
+namespace
+{
+// A listener on 127.0.0.1 that never accepts and never answers: connections
+// complete into its queue, and what they send waits in the kernel's buffers
+// until those are full. With its one-place queue taken first, it leaves
+// every further connection in its handshake.
+class SilentListener
+{
+public:
+    enum class Queue { open, full };
+
+    explicit SilentListener (Queue queue)
+    {
+        listener = socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+        if (listener < 0 || bind (listener, reinterpret_cast<sockaddr*> (&address), length) != 0
+            || listen (listener, queue == Queue::full ? 0 : 16) != 0
+            || getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+            return;
+        port = ntohs (address.sin_port);
+
+        if (queue == Queue::full)
+            for (int i = 0; i < 2; ++i)
+                clients.push_back (connectWithoutWaiting (address));
+    }
+
+    ~SilentListener()
+    {
+        for (auto fd : clients)
+            close (fd);
+        if (listener >= 0)
+            close (listener);
+    }
+
+    bool isListening() const { return port != 0; }
+
+    // True when a new connection stays in its handshake.
+    bool holdsNewConnections() const
+    {
+        pollfd waiting { clients.back(), POLLOUT, 0 };
+        return clients.size() == 2 && poll (&waiting, 1, 300) == 0;
+    }
+
+    juce::String urlFor (const juce::String& path) const { return "http://127.0.0.1:" + juce::String (port) + path; }
+
+private:
+    static int connectWithoutWaiting (const sockaddr_in& address)
+    {
+        const auto fd = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address));
+        return fd;
+    }
+
+    int listener = -1;
+    int port = 0;
+    std::vector<int> clients;
+};
+
+int runningPosterThreads()
+{
+    const auto names = zeltest::threadNames();
+    return (int) std::count (names.begin(), names.end(), "Http poster");
+}
+}
+
+TEST (UpdateCheck, APostStuckInAnyStepIsLetGoWithinTheGraceAndHalfASecond)
+{
+    // A host destroys the first instance right after it scanned the plug-in,
+    // whatever state the network is in. The release must return in time,
+    // no reply may reach the destroyed poster, and its thread must really
+    // have ended, not be left running.
+    SilentListener silent (SilentListener::Queue::open);
+    SilentListener fullQueue (SilentListener::Queue::full);
+    ASSERT_TRUE (silent.isListening() && fullQueue.isListening());
+    ASSERT_TRUE (fullQueue.holdsNewConnections());
+
+    const auto bodyLargerThanTheSocketBuffers = juce::String::repeatedString ("x", 16 * 1024 * 1024);   // they hold about 4 MB
+    struct Case { const char* step; juce::String url; bool largeBody; };
+    const Case cases[] = {
+        { "name lookup", juce::String ("http://") + zeltest::HUNG_LOOKUP_HOST + ":8080/pluginInit", false },
+        { "connect", fullQueue.urlFor ("/pluginInit"), false },
+        { "send", silent.urlFor ("/pluginInit"), true },
+        { "receive", silent.urlFor ("/pluginInit"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.step);
+        responsesAfterDestruction = 0;
+        const auto threadsBefore = runningPosterThreads();
+        const auto lookupsBefore = zeltest::hungLookupsBegun();
+
+        auto fields = startupFields;
+        if (c.largeBody)
+            fields["notes"] = bodyLargerThanTheSocketBuffers;
+
+        auto poster = std::make_unique<RecordingPoster>();
+        poster->post ("", juce::URL (c.url), fields);
+        juce::Thread::sleep (100);
+
+        const auto start = juce::Time::getMillisecondCounter();
+        poster.reset();
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        EXPECT_GE (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS - 150) << "the transfer was not stuck: it ended within the grace";
+        EXPECT_LT (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS + 500);
+        std::printf ("stuck in the %s: released in %d ms\n", c.step, elapsed);
+
+        zeltest::pumpMessages (200);
+        EXPECT_EQ (responsesAfterDestruction.load(), 0);
+
+        // curl's resolver thread carries the name of the thread that made it
+        // and is left to finish its lookup alone.
+        const bool lookup = c.url.contains (zeltest::HUNG_LOOKUP_DOMAIN);
+        const int resolverThreads = lookup ? 1 : 0;
+        EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore + resolverThreads; }, 1000))
+            << "the poster's thread still runs";
+
+        if (lookup)
+        {
+            EXPECT_EQ (zeltest::hungLookupsBegun(), lookupsBefore + 1) << "the transfer never got to the lookup";
+            zeltest::endHungLookups();
+            EXPECT_TRUE (zeltest::waitForHungLookupsReturned (lookupsBefore + 1, 5000));
+            EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore; }, 1000));
+        }
+    }
 }

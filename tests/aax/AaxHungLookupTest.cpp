@@ -1,0 +1,71 @@
+// The AAX module while its update check is stuck in a name lookup, as on a
+// machine whose DNS server never answers. Registration describes the plug-in
+// through a processor of its own, the module's first: it posts the update
+// check and is destroyed at once, on the module's message thread, which
+// every later create and release call of the host waits for.
+#include "Host.h"
+#include "Instance.h"
+#include "Module.h"
+#include "HangWatchdog.h"
+#include "HungLookup.h"
+#include "SharedLibraryInspection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using namespace aaxhost;
+
+namespace
+{
+const std::string kModulePath = ZEL_AAX_MODULE;
+constexpr long long kReleaseLimitMs = 2500;   // the poster's 2 s of grace, and half a second
+}
+
+TEST (AaxHungLookup, TheDescribingInstanceIsLetGoInTimeAndTheModuleUnloadsBeforeTheLookupEnds)
+{
+    zeltest::ScopedHungProxy hungProxy;
+    const auto lookupsBefore = zeltest::hungLookupsBegun();
+    ASSERT_FALSE (zeltest::isMapped (kModulePath));
+
+    {
+        zeltest::HangWatchdog watchdog ("registering, using and unloading the module");
+        Module module (kModulePath);
+        ASSERT_TRUE (module.isLoaded()) << module.error();
+        Host host;
+        ASSERT_EQ (module.startup (host.hostUnknown()), 0);
+
+        void* handOff = nullptr;
+        ASSERT_EQ (module.registerPlugin (host.hostUnknown(), &handOff), 0);
+        const auto registered = std::chrono::steady_clock::now();
+        ASSERT_EQ (zeltest::hungLookupsBegun(), lookupsBefore + 1) << "the update check looked up no name";
+
+        // From the lookup's start, which follows the post at once, to the end
+        // of the registration, which destroyed the describing instance.
+        const long long releasedMs = std::chrono::duration_cast<std::chrono::milliseconds> (registered - zeltest::latestHungLookupBegan()).count();
+        EXPECT_LT (releasedMs, kReleaseLimitMs);
+        std::printf ("the describing instance was released %lld ms after its lookup began\n", releasedMs);
+
+        {
+            // A later instance posts nothing.
+            Instance fx (host, host.description().effects.front());
+            ASSERT_TRUE (fx.valid());
+            EXPECT_EQ (fx.initialize(), 0);
+        }
+
+        if (Facet* given = asFacet (handOff))
+            given->owner->release();
+        EXPECT_EQ (module.canUnloadNow (nullptr), 0);
+        EXPECT_EQ (module.shutdown (nullptr), 0);
+    }
+    EXPECT_FALSE (zeltest::isMapped (kModulePath)) << "the module stayed mapped after it was unloaded";
+
+    // The lookup ends now, with the module gone: what runs after it must
+    // still be there.
+    EXPECT_EQ (zeltest::hungLookupsReturned(), lookupsBefore) << "the lookup ended before the module was unloaded";
+    zeltest::endHungLookups();
+    ASSERT_TRUE (zeltest::waitForHungLookupsReturned (lookupsBefore + 1, 5000));
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+}

@@ -113,8 +113,9 @@ juce::Result parseUpdateReply (const void* data, size_t size, juce::var& json)
         return juce::Result::fail ("HTTP reply missing");
 
     std::string text;
-    if (! jsonTextForAnyLocale (static_cast<const char*> (data), size, text))
-        return juce::Result::fail ("HTTP reply holds a malformed number or a comment");
+    if (! jsonTextForAnyLocale (static_cast<const char*> (data), size, JsonSyntax::strict, text))
+        return juce::Result::fail ("HTTP reply is not JSON as written: a malformed number, a comment, "
+                                   "a control character or a lone surrogate escape");
 
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode (&builder.settings_);

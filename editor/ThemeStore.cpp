@@ -49,20 +49,18 @@ const Json::Value& elementOrNull (const Json::Value& value, Json::ArrayIndex i)
 // jsoncpp reads a fractional number through the C++ global locale: where a
 // host has set a decimal-comma locale, "1.5" is no number and the whole
 // theme would fail. The text's numbers are first written in a form that
-// every locale reads alike.
+// every locale reads alike. The theme is our own text, read with jsoncpp's
+// default settings: comments are allowed, and its root may be any value
+// (the readers see a root that is no object as a theme without keys).
 bool parseThemeText (const std::string& jsonText, Json::Value& result)
 {
     std::string text;
-    if (! zel::jsonTextForAnyLocale (jsonText.data(), jsonText.size(), text))
+    if (! zel::jsonTextForAnyLocale (jsonText.data(), jsonText.size(), zel::JsonSyntax::lenient, text))
         return false;
 
     std::istringstream stream (text);
     Json::Value parsed;
     stream >> parsed;   // throws on text that is no JSON
-
-    // A theme is one object.
-    if (! parsed.isObject())
-        return false;
 
     result.swap (parsed);
     return true;

@@ -44,8 +44,9 @@ extern std::string themeVariant;
 // A theme that fails to parse leaves the store as it was.
 void loadTheme();
 
-// Same as loadTheme, from the given JSON text; its numbers read the same
-// whatever locale the process has.
+// Same as loadTheme, from the given JSON text, read as jsoncpp's default
+// reader reads it (comments allowed, any value as its root); its numbers
+// read the same whatever locale the process has.
 void loadThemeText (const std::string& jsonText);
 
 // Makes name the active variant. Returns false, and changes nothing, when it

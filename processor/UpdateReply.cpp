@@ -1,5 +1,6 @@
 #include "UpdateReply.h"
 #include "JsonText.h"
+#include "Utf8Text.h"
 
 #include <json/json.h>
 #include <climits>
@@ -12,12 +13,16 @@ namespace zel
 {
 namespace
 {
-// UTF-8 without a NUL, which would cut the text short in a juce::String.
+// Strict UTF-8 without a NUL, which would cut the text short in a
+// juce::String. JUCE's own check lets overlong forms through, which its
+// decoder reads as other characters: a key then meets a different one in
+// JUCE's process-wide identifier pool, which compares decoded characters,
+// and the reply reads differently depending on what the process saw before.
 bool isText (const char* begin, const char* end)
 {
     const auto length = (size_t) (end - begin);
     return std::memchr (begin, 0, length) == nullptr
-        && juce::CharPointer_UTF8::isValidString (begin, (int) length);
+        && isStrictUtf8 (std::string_view (begin, length));
 }
 
 // Depth is bounded by the reader's stack limit.
@@ -113,8 +118,9 @@ juce::Result parseUpdateReply (const void* data, size_t size, juce::var& json)
         return juce::Result::fail ("HTTP reply missing");
 
     std::string text;
-    if (! jsonTextForAnyLocale (static_cast<const char*> (data), size, text))
-        return juce::Result::fail ("HTTP reply holds a malformed number or a comment");
+    if (! jsonTextForAnyLocale (static_cast<const char*> (data), size, JsonSyntax::strict, text))
+        return juce::Result::fail ("HTTP reply is not JSON as written: a malformed number, a comment, "
+                                   "a control character or a lone surrogate escape");
 
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode (&builder.settings_);

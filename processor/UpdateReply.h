@@ -13,10 +13,12 @@ constexpr int UPDATE_REPLY_MAX_BYTES = 16 * 1024;   // longest reply body read
 constexpr int UPDATE_REPLY_MAX_DEPTH = 16;          // deepest a value nests, counting itself
 
 // Parses a reply body as strict JSON (double-quoted strings, no comments,
-// nothing after the value, no key twice in one object) into json. Fails,
-// leaving json void, on a body over UPDATE_REPLY_MAX_BYTES, on nesting
-// deeper than UPDATE_REPLY_MAX_DEPTH, on a number outside double's range
-// and on a string that is not UTF-8.
+// nothing after the value, not even after a NUL, no raw control character
+// in a string, surrogate escapes only in pairs, no key twice in one object)
+// into json. Fails, leaving json void, on a body over UPDATE_REPLY_MAX_BYTES,
+// on nesting deeper than UPDATE_REPLY_MAX_DEPTH, on a number outside
+// double's range and on a string or key that is not strict UTF-8 or holds a
+// NUL.
 juce::Result parseUpdateReply (const void* data, size_t size, juce::var& json);
 
 // The version text the editors should offer, from a reply's status and

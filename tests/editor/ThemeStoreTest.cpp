@@ -151,7 +151,10 @@ TEST_F (ThemeStoreTest, UnparsableThemeLeavesTheStoreAsItWas)
     setThemeVariant ("narrow_overrides");
     const Json::Value base = baseTheme, effective = effectiveTheme;
 
-    for (const char* bad : { "{ \"margin\": ", "", "not json", "{ \"a\": [1, 2 }" })
+    // A number outside JSON's grammar would read differently in another
+    // locale: the theme is refused rather than read one way here.
+    for (const char* bad : { "{ \"margin\": ", "", "not json", "{ \"a\": [1, 2 }", "/* only a comment */",
+                             "{ \"margin\": 01 }", "{ \"margin\": +.5 }", "{ \"margin\": 1. }" })
     {
         loadThemeText (bad);
         EXPECT_EQ (baseTheme, base) << bad;
@@ -323,4 +326,51 @@ TEST_F (ThemeStoreTest, ReadsTheSameNumbersUnderADecimalCommaLocale)
     EXPECT_EQ (themeNumber (themeElement (themeValue ("b"), 1)), 20.0f);
     EXPECT_EQ (themeNumber (themeElement (themeValue ("b"), 2)), -0.375f);
     EXPECT_EQ (number ("c", "d"), 1234.5f);
+}
+
+// The theme is read with jsoncpp's default settings: comments anywhere
+// jsoncpp takes them, a plus sign before a number, and any value as its
+// root. Under a decimal-comma locale, so that a fraction after a comment
+// holding a quote must still be rewritten as a fraction.
+TEST_F (ThemeStoreTest, ThemeTextMayHoldCommentsPlusSignsAndAnyRoot)
+{
+    zeltest::ScopedProcessLocale german (zeltest::DECIMAL_COMMA_LOCALE);
+    ASSERT_TRUE (german.active) << "scripts/bootstrap generates " << zeltest::DECIMAL_COMMA_LOCALE;
+
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        float margin, borderWidth;
+    };
+
+    const Case cases[] = {
+        { "block comments", "/* the \"theme */ { \"margin\": 1.5, /* 2 */ \"border_width\": 2.5 } /* end */", 1.5f, 2.5f },
+        { "line comments", "// \"theme\n{ \"margin\": 1.5, // 3.5 \"x\r\n \"border_width\": 2.5 // end\n}", 1.5f, 2.5f },
+        { "plus signs", "{ \"margin\": +1.5, \"border_width\": +25e-1 }", 1.5f, 2.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        baseTheme = Json::Value();
+        loadThemeText (c.text);
+        ASSERT_TRUE (baseTheme.isObject());
+        EXPECT_EQ (number ("margin"), c.margin);
+        EXPECT_EQ (number ("border_width"), c.borderWidth);
+    }
+
+    // A root that is no object replaces the theme; every read gives its default.
+    for (const char* root : { "[1, 2]", "12", "\"theme\"", "null", "true" })
+    {
+        SCOPED_TRACE (root);
+        loadTheme();
+        loadThemeText (root);
+        EXPECT_EQ (baseTheme, parse (root));
+        EXPECT_EQ (effectiveTheme, baseTheme);
+        EXPECT_EQ (number ("margin"), 0.0f);
+        EXPECT_EQ (themeColour (themeValue ("spinners", "outline_color")).getARGB(), 0xff000000u);
+    }
+    loadThemeText ("[-12.5]");
+    EXPECT_EQ (themeNumber (themeElement (baseTheme, 0)), -12.5f);
 }

@@ -10,10 +10,10 @@
 // same offer.
 #include "UpdateReply.h"
 #include "FuzzCheck.h"
+#include "../common/StrictJsonWriter.h"
 
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <locale>
 #include <string>
 
@@ -58,77 +58,10 @@ bool isOfferableVersion (const juce::String& text)
     return true;
 }
 
-// The parsed value as strict JSON (JUCE's writer escapes BEL as \a, which
-// JSON does not have), numbers written to round-trip in the C locale.
-void writeJson (const juce::var& value, std::string& out)
-{
-    if (value.isVoid() || value.isUndefined())
-        out += "null";
-    else if (value.isBool())
-        out += (bool) value ? "true" : "false";
-    else if (value.isInt() || value.isInt64())
-        out += std::to_string ((juce::int64) value);
-    else if (value.isDouble())
-    {
-        // With a point, so that it reads back as a fraction (-0 would be an integer).
-        char number[32];
-        std::snprintf (number, sizeof number, "%.17g", (double) value);
-        out += number;
-        if (std::strpbrk (number, ".e") == nullptr)
-            out += ".0";
-    }
-    else if (value.isString())
-    {
-        out += '"';
-        for (const char c : value.toString().toStdString())
-        {
-            if (c == '"' || c == '\\')
-                out += { '\\', c };
-            else if ((unsigned char) c < 0x20)
-            {
-                char escaped[8];
-                std::snprintf (escaped, sizeof escaped, "\\u%04x", (unsigned) c);
-                out += escaped;
-            }
-            else
-                out += c;
-        }
-        out += '"';
-    }
-    else if (const auto* items = value.getArray())
-    {
-        out += '[';
-        for (int i = 0; i < items->size(); ++i)
-        {
-            if (i > 0)
-                out += ',';
-            writeJson (items->getReference (i), out);
-        }
-        out += ']';
-    }
-    else if (auto* object = value.getDynamicObject())
-    {
-        out += '{';
-        bool first = true;
-        for (const auto& property : object->getProperties())
-        {
-            if (! first)
-                out += ',';
-            first = false;
-            writeJson (property.name.toString(), out);
-            out += ':';
-            writeJson (property.value, out);
-        }
-        out += '}';
-    }
-    else
-        zelfuzz::check (false, "a parsed reply holds only JSON's kinds of value");
-}
-
 std::string textOf (const juce::var& json)
 {
     std::string text;
-    writeJson (json, text);
+    zelfuzz::check (zeltest::writeStrictJson (json, text), "a parsed reply holds only JSON's kinds of value");
     return text;
 }
 }

@@ -3,8 +3,10 @@
 // text that is not UTF-8 must all come to nothing, the same in every locale.
 #include "UpdateReply.h"
 #include "../common/ScopedProcessLocale.h"
+#include "../common/StrictJsonWriter.h"
 #include <gtest/gtest.h>
 #include <clocale>
+#include <optional>
 #include <string>
 
 namespace
@@ -61,9 +63,15 @@ std::vector<ReplyCase> replyCases()
         { "exponent elsewhere", validWith ("-2.5E+3"), 200, "1.1.6" },
         { "exponent out of range", validWith ("1e999"), 200, nullptr },
         { "fraction with an exponent out of range", validWith ("1.5e99999999999999999999"), 200, nullptr },
+        // Exponents that 64 bits would wrap to 1 and to a negative number.
+        { "exponent of two to the 64 plus one", validWith ("1.5e18446744073709551617"), 200, nullptr },
+        { "exponent of two to the 63", validWith ("1.5e9223372036854775808"), 200, nullptr },
         { "integer too long for any integer type", validWith (std::string (400, '9')), 200, nullptr },
         { "code too long for 64 bits", "{\"latestVersionInt\": 123456789012345678901234567890, \"latestVersion\": \"1.1.6\"}", 200, nullptr },
         { "code at the 64-bit limit", "{\"latestVersionInt\": 9223372036854775807, \"latestVersion\": \"1.1.6\"}", 200, "1.1.6" },
+        // Unsigned 64-bit codes above the signed limit would wrap to negative ones (the largest to -1).
+        { "code one above the signed 64-bit limit", "{\"latestVersionInt\": 9223372036854775808, \"latestVersion\": \"1.1.6\"}", 200, nullptr },
+        { "code at the unsigned 64-bit limit", "{\"latestVersionInt\": 18446744073709551615, \"latestVersion\": \"1.1.6\"}", 200, nullptr },
         { "code with a fraction", "{\"latestVersionInt\": 65798.5, \"latestVersion\": \"1.1.6\"}", 200, nullptr },
         { "code written as a whole fraction", "{\"latestVersionInt\": 65798.0, \"latestVersion\": \"1.1.6\"}", 200, nullptr },
         { "code as text", "{\"latestVersionInt\": \"65798\", \"latestVersion\": \"1.1.6\"}", 200, nullptr },
@@ -79,6 +87,8 @@ std::vector<ReplyCase> replyCases()
         { "comment", "{\"latestVersionInt\": 65798, /* x */ \"latestVersion\": \"1.1.6\"}", 200, nullptr },
         { "trailing comma", "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\",}", 200, nullptr },
         { "text after the value", valid + " x", 200, nullptr },
+        { "NUL then garbage after the value", valid + std::string ("\0garbage", 8), 200, nullptr },
+        { "NUL after the value", valid + std::string (1, '\0'), 200, nullptr },
         { "a second value", valid + valid, 200, nullptr },
         { "key twice", "{\"latestVersionInt\": 65797, \"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}", 200, nullptr },
         { "empty key", validWith ("{\"\": 1}"), 200, nullptr },
@@ -88,7 +98,27 @@ std::vector<ReplyCase> replyCases()
         { "byte order mark", "\xef\xbb\xbf" + valid, 200, "1.1.6" },
         { "whitespace around", " \r\n\t" + valid + "\r\n", 200, "1.1.6" },
 
-        // Text.
+        // Text: JSON escapes control characters and writes a surrogate only
+        // as the first half of a pair; UTF-8 in its shortest form only.
+        { "raw control character in a string", validWith ("\"a\x01z\""), 200, nullptr },
+        { "raw tab in a string", validWith ("\"a\tz\""), 200, nullptr },
+        { "raw line break in a key", "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\", \"a\nz\": 1}", 200, nullptr },
+        { "escaped control characters", validWith ("\"\\u0001\\t\\n\""), 200, "1.1.6" },
+        { "DEL in a string", validWith ("\"\x7f\""), 200, "1.1.6" },
+        { "surrogate pair", validWith ("\"\\ud83d\\ude00\""), 200, "1.1.6" },
+        { "lone low surrogate", validWith ("\"\\udc00\""), 200, nullptr },
+        { "lone high surrogate", validWith ("\"\\ud800\""), 200, nullptr },
+        { "high surrogate before a letter", validWith ("\"\\ud800x\""), 200, nullptr },
+        { "high surrogate before another escape", validWith ("\"\\ud800\\u0041\""), 200, nullptr },
+        { "two high surrogates", validWith ("\"\\ud800\\ud800\""), 200, nullptr },
+        { "surrogates in the wrong order", validWith ("\"\\udc00\\ud800\""), 200, nullptr },
+        { "lone low surrogate in a key", "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\", \"\\udc00\": 1}", 200, nullptr },
+        { "escaped backslash before u", validWith ("\"\\\\udc00\""), 200, "1.1.6" },
+        { "overlong form in a key", "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\", \"\xc1\xa7\": 1}", 200, nullptr },
+        { "overlong NUL in a string", validWith ("\"a\xc0\x80\""), 200, nullptr },
+        { "surrogate as UTF-8 bytes", validWith ("\"\xed\xa0\x80\""), 200, nullptr },
+        { "code point above U+10FFFF", validWith ("\"\xf4\x90\x80\x80\""), 200, nullptr },
+        { "largest code point", validWith ("\"\xf4\x8f\xbf\xbf\""), 200, "1.1.6" },
         { "invalid UTF-8 elsewhere", validWith ("\"\xff\""), 200, nullptr },
         { "cut UTF-8 sequence elsewhere", validWith ("\"\xe2\x82\""), 200, nullptr },
         { "UTF-8 elsewhere", validWith ("\"\xe2\x82\xac\""), 200, "1.1.6" },
@@ -201,4 +231,63 @@ TEST (UpdateReply, ParsedValuesKeepTheirTypes)
     const std::string bad = "{\"a\": [}";
     EXPECT_TRUE (zel::parseUpdateReply (bad.data(), bad.size(), untouched).failed());
     EXPECT_TRUE (untouched.isVoid());
+}
+
+// JUCE keeps the keys of every parsed object in one process-wide identifier
+// pool, which compares them by their decoded characters. Were a key accepted
+// whose bytes decode like another key's (an overlong form, or one ending in
+// an overlong NUL), a reply would take the bytes of whichever of the two the
+// process met first, and read one way alone and another after something else.
+// Each case reads a reply in a pool cleared of unused entries, then again
+// while a reply read before holds such a twin of one of its keys.
+TEST (UpdateReply, AReplyReadsTheSameWhateverTheProcessReadBefore)
+{
+    struct Case
+    {
+        const char* name;
+        std::string readBefore;
+        std::string reply;
+    };
+
+    // Both found by fuzzing, each after its status byte.
+    const std::string overlongKey = "{\"\xc1\xa7\":\"\",\"lztn\":\"\",\"lzt\":2}";
+    const std::string plainKeys =
+        "{\"tsionInt\":131072,\"latestVer\":131072,\"notes\":[\"fixes\",{\"Y\":null,\"b\":true,\"ces\":[\"fix%s\","
+        "{\"a\":null,\"siones\":[\"fixes\",{\"a\":null,\"b\":true,\"c\":false}],\"siznotes\":[\"fix%s\",{\"a\":null,"
+        "\"b\":true,\"tes\":[\"fixes\",{\"a\":null,\"b\":true,\"onnt\":65799,\"latesc\":false}],\"sizonnt\":65797,"
+        "\"latesc\":false}],\"sizeb\":true,\"tes\":[\"fixes\",{\"a\":null,\"b\":true,\"onnt\":65799,\"latesc\":false}],"
+        "\"sizonnt\":65797,\"latesc\":false}],\"latesc\":false}],\"size\":2.5e-3,\"neg\":-0}";
+
+    const Case cases[] = {
+        { "an overlong key after its plain form", "{\"g\": 1}", overlongKey },
+        { "a plain key after its overlong form", "{\"\xc1\xac" "atestVer\": 1}", plainKeys },
+        { "a plain key after itself with an overlong NUL", "{\"latestVer\xc0\x80\": 1}", plainKeys },
+    };
+
+    // The reply as strict JSON with its keys' bytes as parsed; nothing when it is refused.
+    const auto readAndWrite = [] (const std::string& body) -> std::optional<std::string>
+    {
+        juce::var json;
+        if (zel::parseUpdateReply (body.data(), body.size(), json).failed())
+            return std::nullopt;
+        std::string text;
+        EXPECT_TRUE (zeltest::writeStrictJson (json, text));
+        return text;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringPool::getGlobalPool().garbageCollect();
+        const auto alone = readAndWrite (c.reply);
+
+        juce::StringPool::getGlobalPool().garbageCollect();
+        juce::var before;
+        (void) zel::parseUpdateReply (c.readBefore.data(), c.readBefore.size(), before);
+        const auto afterwards = readAndWrite (c.reply);
+
+        EXPECT_EQ (afterwards.value_or ("<refused>"), alone.value_or ("<refused>"));
+        if (afterwards.has_value())
+            EXPECT_EQ (readAndWrite (*afterwards).value_or ("<refused>"), *afterwards) << "written back, it reads differently";
+    }
 }

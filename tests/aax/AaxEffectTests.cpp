@@ -293,7 +293,7 @@ TEST (AaxEffectParameters, KeepsEveryValueFromTheHostWithinTheRange)
     {
         HookedEffect effect { { "WetMix", 0.5f } };
         EXPECT_EQ (c.call (effect.iface()), 0) << c.what;
-        EXPECT_EQ (effect.hooks, c.hooked) << c.what;
+        EXPECT_EQ (effect.hookLines(), c.hooked) << c.what;
         EXPECT_EQ (effect.host.calls, c.told) << c.what;
         effect.hooks.clear();
         EXPECT_EQ (effect.value ("WetMix"), c.value) << c.what;
@@ -302,7 +302,7 @@ TEST (AaxEffectParameters, KeepsEveryValueFromTheHostWithinTheRange)
     HookedEffect effect { { "WetMix", 0.5f } };
     AAX_CString text;
     EXPECT_EQ (effect.iface().FormatParameterValue ("WetMix", huge, &text, 8), 0);
-    EXPECT_EQ (effect.hooks, (Lines { "format WetMix 1" }));
+    EXPECT_EQ (effect.hookLines(), (Lines { "format WetMix 1" }));
     EXPECT_EQ (std::string (text.TextPointer()), "1.000");
 
     double defaultValue = -1.0;
@@ -429,7 +429,7 @@ TEST (AaxEffectParameters, HostTextsReachJucesOperationsOnlyAsUtf8)
     double value = 7.0;
     effect.hooks.clear();
     EXPECT_EQ (fx.ParseParameterText ("WetMix", &value, ExactHostText ("0.25")), 0);
-    EXPECT_EQ (effect.hooks, (std::vector<std::string> { "parse WetMix 0.25" }));
+    EXPECT_EQ (effect.hookLines(), (std::vector<std::string> { "parse WetMix 0.25" }));
     EXPECT_EQ (value, 0.25);
 }
 

@@ -103,8 +103,30 @@ public:
         std::vector<uint8_t> bytes;   // the record's bytes; for a track name, its text
     };
 
+    struct Hook
+    {
+        std::string operation;
+        std::string identifier;
+        bool hasValue = false;
+        double value = 0.0;
+        bool hasText = false;
+        std::string text;
+    };
+
     std::vector<Notification> notifications;
-    mutable std::vector<std::string> hooks;   // "<operation> <identifier> [<value>]"
+    mutable std::vector<Hook> hooks;
+
+    // The hooks as "<operation> <identifier> [<value>] [<text>]".
+    std::vector<std::string> hookLines() const
+    {
+        std::vector<std::string> lines;
+
+        for (const auto& h : hooks)
+            lines.push_back (h.operation + " " + h.identifier + (h.hasValue ? " " + RecordingAutomationDelegate::text (h.value) : "")
+                             + (h.hasText ? " " + h.text : ""));
+
+        return lines;
+    }
 
     AAX_Result NotificationReceived (AAX_CTypeID type, const void* data, uint32_t size) override
     {
@@ -157,20 +179,30 @@ public:
 
     AAX_Result GetParameterValueFromString (AAX_CParamID id, double* out, const AAX_IString& text) const override
     {
-        hook ("parse", id);
-        hooks.back() += text.TextPointer() != nullptr ? std::string (" ") + text.TextPointer() : std::string (" (no text)");
+        hook ("parse", id, nullptr, &text);
         return TestEffect::GetParameterValueFromString (id, out, text);
     }
 
 private:
-    void hook (const char* operation, AAX_CParamID id, const double* value = nullptr) const
+    void hook (const char* operation, AAX_CParamID id, const double* value = nullptr, const AAX_IString* text = nullptr) const
     {
-        std::string line = std::string (operation) + " " + id;
+        Hook h;
+        h.operation = operation;
+        h.identifier = id != nullptr ? id : "(null)";
 
         if (value != nullptr)
-            line += " " + RecordingAutomationDelegate::text (*value);
+        {
+            h.hasValue = true;
+            h.value = *value;
+        }
 
-        hooks.push_back (std::move (line));
+        if (text != nullptr)
+        {
+            h.hasText = true;
+            h.text = text->TextPointer() != nullptr ? text->TextPointer() : "(no text)";
+        }
+
+        hooks.push_back (std::move (h));
     }
 };
 

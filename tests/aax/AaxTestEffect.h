@@ -134,8 +134,12 @@ public:
 
         if (data != nullptr && type == AAX_eNotificationEvent_TrackNameChanged)
         {
+            // A string object without a text counts as no data.
             const char* name = static_cast<const AAX_IString*> (data)->TextPointer();
-            heard.bytes.assign (name, name + std::strlen (name));
+            heard.hasData = name != nullptr;
+
+            if (name != nullptr)
+                heard.bytes.assign (name, name + std::strlen (name));
         }
         else if (data != nullptr)
         {

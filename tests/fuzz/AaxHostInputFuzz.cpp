@@ -165,7 +165,7 @@ void notify (HookedEffect& effect, Input& in)
 
         if (heard.type == kTrackName)
         {
-            zelfuzz::check (heard.hasData, "a track name reaches the handler with its string object");
+            zelfuzz::check (heard.hasData, "a track name reaches the handler with its string object and a text");
             zelfuzz::check (isUtf8 (std::string (heard.bytes.begin(), heard.bytes.end())), "a track name reaches the handler only as UTF-8");
         }
         else if (heard.type == kTransport)

@@ -12,6 +12,11 @@ typedef int32_t AAX_CFieldIndex;
 typedef int32_t AAX_CPropertyValue;
 typedef float AAX_CSampleRate;
 
+// A boolean as a host passes it: one byte in which any non-zero value means
+// true. Host slots take and give this type, and the library turns it into an
+// AAX_CBoolean (which may hold only 0 or 1) before anyone reads it.
+typedef uint8_t AAX_CHostBoolean;
+
 // Pointer-sized argument of the host operations that the library only relays.
 typedef intptr_t AAX_RelayArg;
 

@@ -52,7 +52,8 @@ public:
 
     // Replaces the entries by those of the record. A record that is not
     // well formed (no signature, a truncated or unterminated entry, a tag
-    // shorter than its prefix) leaves no entries and gives false.
+    // shorter than its prefix, an identifier or text that is not UTF-8)
+    // leaves no entries and gives false.
     bool ParseChunk (const AAX_SPlugInChunk* record);
 
     int32_t LocateItem (const AAX_CString& identifier) const;

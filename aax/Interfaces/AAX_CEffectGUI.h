@@ -54,7 +54,7 @@ public:
     AAX_Result SpareCallC() override { return AAX_SUCCESS; }
     AAX_Result RefreshParameter (AAX_CParamID identifier) override;
     AAX_Result SpareCallD() override { return AAX_ERROR_NULL_OBJECT; }
-    AAX_Result ShowControlHighlight (AAX_CParamID identifier, AAX_CBoolean highlighted, AAX_EHighlightColor colour) override;
+    AAX_Result ShowControlHighlight (AAX_CParamID identifier, AAX_CHostBoolean highlighted, AAX_EHighlightColor colour) override;
 
     // Operations and hooks a derived class provides (JUCE's names).
     virtual AAX_Result GetViewSize (AAX_Point*) const { return AAX_SUCCESS; }

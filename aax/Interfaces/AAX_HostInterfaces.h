@@ -173,7 +173,7 @@ public:
 class AAX_IACFPropertyMap : public IACFUnknown
 {
 public:
-    virtual AAX_CBoolean GetProperty (int32_t propertyID, int32_t* value) = 0;    // 3
+    virtual AAX_CHostBoolean GetProperty (int32_t propertyID, int32_t* value) = 0;    // 3
     virtual AAX_Result AddProperty (int32_t propertyID, int32_t value) = 0;       // 4
     virtual AAX_Result RemoveProperty (int32_t propertyID) = 0;                   // 5
 };
@@ -182,13 +182,13 @@ class AAX_IACFPropertyMap_V2 : public AAX_IACFPropertyMap
 {
 public:
     AAX_HOST_RELAY (6)
-    virtual AAX_CBoolean RelaySlot7 (AAX_RelayArg, AAX_RelayArg, AAX_RelayArg, AAX_RelayArg) = 0;   // 7
+    virtual AAX_CHostBoolean RelaySlot7 (AAX_RelayArg, AAX_RelayArg, AAX_RelayArg, AAX_RelayArg) = 0;   // 7
 };
 
 class AAX_IACFPropertyMap_V3 : public AAX_IACFPropertyMap_V2
 {
 public:
-    virtual AAX_CBoolean GetPointerProperty (int32_t propertyID, const void** value) = 0;   // 8
+    virtual AAX_CHostBoolean GetPointerProperty (int32_t propertyID, const void** value) = 0;   // 8
     virtual AAX_Result AddPointerProperty (int32_t propertyID, const void* value) = 0;      // 9
 };
 
@@ -246,7 +246,7 @@ class AAX_IACFController_V3 : public AAX_IACFController_V2
 {
 public:
     AAX_HOST_RELAY (24)
-    virtual AAX_Result GetIsAudioSuite (AAX_CBoolean* flag) = 0;   // 25
+    virtual AAX_Result GetIsAudioSuite (AAX_CHostBoolean* flag) = 0;   // 25
 };
 
 class AAX_IACFController_V4 : public IACFUnknown
@@ -269,9 +269,9 @@ class AAX_IACFTransport : public IACFUnknown
 public:
     virtual AAX_Result GetCurrentTempo (double* bpm) = 0;                                                  // 3
     virtual AAX_Result GetCurrentMeter (int32_t* numerator, int32_t* denominator) = 0;                     // 4
-    virtual AAX_Result IsTransportPlaying (AAX_CBoolean* playing) = 0;                                     // 5
+    virtual AAX_Result IsTransportPlaying (AAX_CHostBoolean* playing) = 0;                                 // 5
     virtual AAX_Result GetCurrentTickPosition (int64_t* ticks) = 0;                                        // 6
-    virtual AAX_Result GetCurrentLoopPosition (AAX_CBoolean* looping, int64_t* start, int64_t* end) = 0;   // 7
+    virtual AAX_Result GetCurrentLoopPosition (AAX_CHostBoolean* looping, int64_t* start, int64_t* end) = 0;   // 7
     virtual AAX_Result GetCurrentNativeSampleLocation (int64_t* samples) = 0;                              // 8
     virtual AAX_Result GetCustomTickPosition (int64_t* ticks, int64_t samplePosition) = 0;                 // 9
     virtual AAX_Result GetBarBeatPosition (int32_t* bars, int32_t* beats, int64_t* displayTicks, int64_t samplePosition) = 0; // 10

@@ -29,7 +29,7 @@ public:
     virtual AAX_Result SpareCallC() = 0;
     virtual AAX_Result RefreshParameter (AAX_CParamID identifier) = 0;
     virtual AAX_Result SpareCallD() = 0;
-    virtual AAX_Result ShowControlHighlight (AAX_CParamID identifier, AAX_CBoolean highlighted, AAX_EHighlightColor colour) = 0;
+    virtual AAX_Result ShowControlHighlight (AAX_CParamID identifier, AAX_CHostBoolean highlighted, AAX_EHighlightColor colour) = 0;
 };
 
 #if defined (__GNUC__)

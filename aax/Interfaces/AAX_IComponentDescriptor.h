@@ -4,7 +4,32 @@
 #include "AAX_Enums.h"
 #include "ACFUnknown.h"
 
+#include <atomic>
+
 class AAX_IPropertyMap;
+
+// The host calls every process procedure through AAX_CProcessProc. A procedure
+// that takes its own context type is registered as Process, which calls it
+// through that type: a call through another function type is undefined. One
+// procedure per context type (JUCE's client registers its one procedure for
+// every component).
+template <typename Context>
+struct AAX_CProcessTrampoline
+{
+    using Procedure = void (AAX_CALLBACK*) (Context* const instancesBegin[], const void* const instancesEnd);
+
+    static std::atomic<Procedure>& Target()
+    {
+        static std::atomic<Procedure> target { nullptr };
+        return target;
+    }
+
+    static void AAX_CALLBACK Process (void* const instancesBegin[], const void* const instancesEnd)
+    {
+        if (const Procedure procedure = Target().load())
+            procedure (reinterpret_cast<Context* const*> (instancesBegin), instancesEnd);
+    }
+};
 
 class AAX_IComponentDescriptor
 {
@@ -63,6 +88,7 @@ public:
     AAX_Result AddProcessProc_Native (void (AAX_CALLBACK *proc) (Context* const instancesBegin[], const void* const instancesEnd),
                                       AAX_IPropertyMap* properties = nullptr)
     {
-        return RegisterNativeProc (reinterpret_cast<AAX_CProcessProc> (proc), properties, nullptr, nullptr, nullptr);
+        AAX_CProcessTrampoline<Context>::Target().store (proc);
+        return RegisterNativeProc (&AAX_CProcessTrampoline<Context>::Process, properties, nullptr, nullptr, nullptr);
     }
 };

@@ -1,4 +1,9 @@
 // One effect of the plug-in: names, category, creation functions, meters and components.
+//
+// A creation function of kind kAAX_ProcPtrID_Create_EffectParameters has the
+// type AAX_CEffectParameters* (), one of kind kAAX_ProcPtrID_Create_EffectGUI
+// the type AAX_IEffectGUI* () (as JUCE's client defines them); the library
+// calls them through exactly these types.
 #pragma once
 
 #include "AAX_Enums.h"

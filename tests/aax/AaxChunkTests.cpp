@@ -191,12 +191,16 @@ TEST (AaxControlsChunk, RejectsCorruptChunksWithoutChangingAnything)
         { "infinite", wet (std::numeric_limits<double>::infinity()), -1 },
         { "too large for a float", wet (1e300), -1 },
         { "a good entry then a bad one", DataBuilder().name ("d_Band1Threshold").real (0.9).name ("d_WetMix").real (std::nan ("")).bytes, -1 },
+        // The string's value would start past the data: nothing is left to read.
+        { "a string entry last in data of 9 bytes", { 1, 1, 1, 1, 'r', '_', 'a', 'b', 0 }, -1 },
+        { "an identifier that is not UTF-8", DataBuilder().name ("d_Band1Threshold").real (0.9).name ("d_Wet\xE9Mix").real (0.25).bytes, -1 },
+        { "a text that is not UTF-8", DataBuilder().name ("d_Band1Threshold").real (0.9).name ("r_Note").raw ({ 0xC0, 0xAF, 0 }).pad().bytes, -1 },
     };
 
     for (const auto& c : cases)
     {
         TestEffect effect { { "Band1Threshold", 0.1f }, { "WetMix", 0.5f } };
-        auto chunk = ChunkBuffer::withData (c.data);
+        auto chunk = ChunkBuffer::withData (c.data, kElck, 0);   // exactly the record
 
         if (c.sizeOverride != -1)
             chunk.record()->fSize = c.sizeOverride;
@@ -205,6 +209,38 @@ TEST (AaxControlsChunk, RejectsCorruptChunksWithoutChangingAnything)
         EXPECT_FLOAT_EQ ((float) effect.value ("WetMix"), 0.5f) << c.what;
         EXPECT_FLOAT_EQ ((float) effect.value ("Band1Threshold"), 0.1f) << c.what;
         EXPECT_TRUE (effect.host.calls.empty()) << c.what;
+    }
+}
+
+// A chunk compares equal only when it holds every chunked parameter, in the
+// parameter's own kind, at the parameter's value (in single precision).
+TEST (AaxControlsChunk, ComparesEqualOnlyWithEveryParameterAtItsValue)
+{
+    auto both = [] (double threshold, double wet) {
+        return DataBuilder().name ("d_Band1Threshold").real (threshold).name ("d_WetMix").real (wet).bytes;
+    };
+
+    struct Case { const char* what; std::vector<uint8_t> data; bool equal; };
+    const Case cases[] = {
+        { "every parameter at its value", both (0.0, 0.5), true },
+        { "in another order", DataBuilder().name ("d_WetMix").real (0.5).name ("d_Band1Threshold").real (0.0).bytes, true },
+        { "off by less than a float can tell", both (0.0, 0.5 + 1e-12), true },
+        { "off by more than a float can tell", both (0.0, 0.5 + 1e-6), false },
+        { "a parameter at 0 left out", DataBuilder().name ("d_WetMix").real (0.5).bytes, false },
+        { "the signature alone", { 1, 1, 1, 1 }, false },
+        { "a parameter at 0 as another kind",
+          DataBuilder().name ("l_Band1Threshold").raw ({ 0, 0, 0, 0 }).name ("d_WetMix").real (0.5).bytes, false },
+        { "not a number", both (std::nan (""), 0.5), false },
+    };
+
+    TestEffect effect { { "Band1Threshold", 0.0f }, { "WetMix", 0.5f }, { "MasterBypassID", 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        auto chunk = ChunkBuffer::withData (c.data, kElck, 0);
+        AAX_CBoolean equal = ! c.equal;
+        EXPECT_EQ (effect.iface().CompareActiveChunk (chunk.record(), &equal), 0) << c.what;
+        EXPECT_EQ (equal, c.equal) << c.what;
     }
 }
 

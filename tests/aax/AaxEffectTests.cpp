@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -140,12 +141,21 @@ TEST (AaxEffectParameters, FitsNamesToTheLimit)
     EXPECT_EQ (effect.iface().FetchParameterNameFitting ("Threshold", nullptr, 4), AAX_ERROR_INVALID_STRING_CONVERSION);
 }
 
+// A step past an end of the range lands on that end: the parameter, the
+// host's automation delegate and the change count all see the end itself.
 TEST (AaxEffectParameters, AppliesDeltasClampedToTheRange)
 {
-    struct Case { double start, delta, expected; bool request; };
+    using Told = std::vector<std::string>;
+    struct Case { double start, delta; bool request; double expected; Told told; int32_t changes; };
     const Case cases[] = {
-        { 0.75, 0.5, 1.0, false }, { 0.25, -0.5, 0.0, false }, { 0.5, 0.25, 0.75, false },
-        { 0.75, 0.5, 1.0, true },  { 0.25, -0.5, 0.0, true },
+        { 0.75, 0.5, false, 1.0, { "current WetMix 1" }, 1 },
+        { 0.25, -0.5, false, 0.0, { "current WetMix 0" }, 1 },
+        { 0.5, 0.25, false, 0.75, { "current WetMix 0.75" }, 1 },
+        { 0.0, -0.25, false, 0.0, {}, 0 },   // a step below the bottom is no change
+        { 1.0, 1e300, false, 1.0, {}, 0 },
+        { 0.75, 0.5, true, 1.0, { "begin WetMix", "request WetMix 1", "current WetMix 1", "end WetMix" }, 1 },
+        { 0.25, -0.5, true, 0.0, { "begin WetMix", "request WetMix 0", "current WetMix 0", "end WetMix" }, 1 },
+        { 0.5, -1e300, true, 0.0, { "begin WetMix", "request WetMix 0", "current WetMix 0", "end WetMix" }, 1 },
     };
 
     for (const auto& c : cases)
@@ -153,8 +163,14 @@ TEST (AaxEffectParameters, AppliesDeltasClampedToTheRange)
         TestEffect effect { { "WetMix", (float) c.start } };
         const auto result = c.request ? effect.iface().RequestParameterDelta ("WetMix", c.delta)
                                       : effect.iface().ApplyParameterDelta ("WetMix", c.delta, AAX_eUpdateSource_Unspecified);
-        EXPECT_EQ (result, 0);
-        EXPECT_DOUBLE_EQ (effect.value ("WetMix"), c.expected) << c.start << " + " << c.delta;
+        const std::string what = std::to_string (c.start) + (c.request ? " requested + " : " applied + ") + std::to_string (c.delta);
+        EXPECT_EQ (result, 0) << what;
+        EXPECT_DOUBLE_EQ (effect.value ("WetMix"), c.expected) << what;
+        EXPECT_EQ (effect.host.calls, c.told) << what;
+
+        int32_t changes = -1;
+        effect.iface().FetchChangeCount (&changes);
+        EXPECT_EQ (changes, c.changes) << what;
     }
 
     TestEffect effect { { "WetMix", 0.5f } };
@@ -241,6 +257,182 @@ TEST (AaxEffectParameters, KeepsValuesThatAreNotNumbersAwayFromParameters)
     }
 }
 
+// Values beyond [0, 1] are put on the nearer end before anything sees them:
+// JUCE's operations (which store a two-state value as given and turn every
+// value into a float), the parameter and the host's automation delegate.
+TEST (AaxEffectParameters, KeepsEveryValueFromTheHostWithinTheRange)
+{
+    using Lines = std::vector<std::string>;
+    using Call = std::function<AAX_Result (AAX_IEffectParameters&)>;
+    const double huge = 2.4e198;   // beyond the float range
+    const auto source = AAX_eUpdateSource_Unspecified;
+    const Lines requestedOne { "begin WetMix", "request WetMix 1", "current WetMix 1", "end WetMix" };
+    const Lines requestedZero { "begin WetMix", "request WetMix 0", "current WetMix 0", "end WetMix" };
+
+    struct Case { const char* what; Call call; Lines hooked; Lines told; double value; };
+    const Case cases[] = {
+        { "apply above", [&] (auto& fx) { return fx.ApplyParameterNormalized ("WetMix", 1.5, source); },
+          { "apply WetMix 1" }, { "current WetMix 1" }, 1.0 },
+        { "apply below", [&] (auto& fx) { return fx.ApplyParameterNormalized ("WetMix", -3.0, source); },
+          { "apply WetMix 0" }, { "current WetMix 0" }, 0.0 },
+        { "apply beyond a float", [&] (auto& fx) { return fx.ApplyParameterNormalized ("WetMix", huge, source); },
+          { "apply WetMix 1" }, { "current WetMix 1" }, 1.0 },
+        { "apply far below", [&] (auto& fx) { return fx.ApplyParameterNormalized ("WetMix", -huge, source); },
+          { "apply WetMix 0" }, { "current WetMix 0" }, 0.0 },
+        { "request above", [] (auto& fx) { return fx.RequestParameterNormalized ("WetMix", 1.5); },
+          { "request WetMix 1", "apply WetMix 1" }, requestedOne, 1.0 },
+        { "request below", [] (auto& fx) { return fx.RequestParameterNormalized ("WetMix", -3.0); },
+          { "request WetMix 0", "apply WetMix 0" }, requestedZero, 0.0 },
+        { "step beyond a float", [&] (auto& fx) { return fx.RequestParameterDelta ("WetMix", huge); },
+          { "delta WetMix 1", "fetch WetMix", "request WetMix 1", "apply WetMix 1" }, requestedOne, 1.0 },
+        { "step far below", [&] (auto& fx) { return fx.RequestParameterDelta ("WetMix", -huge); },
+          { "delta WetMix -1", "fetch WetMix", "request WetMix 0", "apply WetMix 0" }, requestedZero, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        HookedEffect effect { { "WetMix", 0.5f } };
+        EXPECT_EQ (c.call (effect.iface()), 0) << c.what;
+        EXPECT_EQ (effect.hookLines(), c.hooked) << c.what;
+        EXPECT_EQ (effect.host.calls, c.told) << c.what;
+        effect.hooks.clear();
+        EXPECT_EQ (effect.value ("WetMix"), c.value) << c.what;
+    }
+
+    HookedEffect effect { { "WetMix", 0.5f } };
+    AAX_CString text;
+    EXPECT_EQ (effect.iface().FormatParameterValue ("WetMix", huge, &text, 8), 0);
+    EXPECT_EQ (effect.hookLines(), (Lines { "format WetMix 1" }));
+    EXPECT_EQ (std::string (text.TextPointer()), "1.000");
+
+    double defaultValue = -1.0;
+    EXPECT_EQ (effect.iface().AssignParameterDefault ("WetMix", -huge), 0);
+    EXPECT_EQ (effect.iface().FetchParameterDefault ("WetMix", &defaultValue), 0);
+    EXPECT_EQ (defaultValue, 0.0);
+}
+
+// A notification's data reaches JUCE's handler only when it can be read as
+// the record of its type, with every boolean byte 0 or 1; whatever arrives,
+// the host is answered 0.
+TEST (AaxEffectParameters, NotificationsPassOnOnlyRecordsTheHandlerCanRead)
+{
+    using Bytes = std::vector<uint8_t>;
+    constexpr AAX_CTypeID transport = AAX_eNotificationEvent_TransportStateChanged;
+    constexpr AAX_CTypeID processing = AAX_eNotificationEvent_ASProcessingState;
+
+    struct Case { const char* what; AAX_CTypeID type; bool hasData; Bytes record; uint32_t size; bool passed; Bytes heard; };
+    const Case cases[] = {
+        { "transport", transport, true, { 1, 0, 0, 0, 1, 0, 1, 0 }, 8, true, { 1, 0, 0, 0, 1, 0, 1, 0 } },
+        { "transport with flags of 255, 2 and 0x80", transport, true, { 2, 0, 0, 0, 255, 2, 0x80, 0 }, 8, true,
+          { 2, 0, 0, 0, 1, 1, 1, 0 } },
+        { "transport with a longer record", transport, true, { 1, 0, 0, 0, 0, 255, 0, 9, 9, 9, 9, 9 }, 12, true,
+          { 1, 0, 0, 0, 0, 1, 0, 0 } },
+        { "transport cut short", transport, true, { 1, 0, 0, 0, 1, 0, 1 }, 7, false, {} },
+        { "transport without data", transport, false, {}, 8, false, {} },
+        { "processing state", processing, true, { 3, 0, 0, 0 }, 4, true, { 3, 0, 0, 0 } },
+        { "processing state cut short", processing, true, { 3, 0, 0 }, 3, false, {} },
+        { "processing state without data", processing, false, {}, 4, false, {} },
+        { "offline mode, which carries no data", AAX_eNotificationEvent_EnteringOfflineMode, false, {}, 0, true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        HookedEffect effect { { "WetMix", 0.5f } };
+        const Bytes record = c.record;   // a heap block of exactly the record's size
+        EXPECT_EQ (effect.iface().AcceptNotification (c.type, c.hasData ? record.data() : nullptr, c.size), 0) << c.what;
+        ASSERT_EQ (effect.notifications.size(), c.passed ? 1u : 0u) << c.what;
+
+        if (c.passed)
+            EXPECT_EQ (effect.notifications[0].bytes, c.heard) << c.what;
+    }
+}
+
+// The track name's data is the host's string object, whose size hosts report
+// differently: a name reaches JUCE's handler whatever size comes with it, but
+// only as well-formed UTF-8. Any other name is dropped.
+TEST (AaxEffectParameters, TrackNamesReachTheHandlerOnlyAsUtf8)
+{
+    struct Case { const char* what; const char* name; bool passed; };
+    const Case cases[] = {
+        { "ASCII", "Drums", true },
+        { "UTF-8", "Ch\xC5\x93ur \xC3\xA0 4 voix", true },
+        { "UTF-8 of four bytes", "Bass \xF0\x9F\x8E\xB8", true },
+        { "empty", "", true },
+        { "Windows-1252", "\xC0 cappella Chor", false },
+        { "Windows-1252 quotes", "\x93Lead\x94", false },
+        { "Latin-1", "Caf\xE9", false },
+        { "UTF-8 cut mid-character at the end", "Caf\xC3", false },
+        { "UTF-8 cut mid-character before more text", "\xE2\x82 Euro", false },
+        { "over-long form of two bytes", "\xC0\xAF", false },
+        { "over-long form of three bytes", "\xE0\x80\xAF", false },
+        { "over-long form of four bytes", "\xF0\x80\x80\xAF", false },
+        { "surrogate", "\xED\xA0\x80", false },
+        { "beyond U+10FFFF", "\xF4\x90\x80\x80", false },
+        { "no text at all", nullptr, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (uint32_t size : { 0u, 1u, (uint32_t) sizeof (void*), 4096u })
+        {
+            HookedEffect effect { { "WetMix", 0.5f } };
+            const ExactHostText name (c.name);
+            EXPECT_EQ (effect.iface().AcceptNotification (AAX_eNotificationEvent_TrackNameChanged, &name, size), 0) << c.what;
+            ASSERT_EQ (effect.notifications.size(), c.passed ? 1u : 0u) << c.what << ", size " << size;
+
+            if (c.passed)
+                EXPECT_EQ (std::string (effect.notifications[0].bytes.begin(), effect.notifications[0].bytes.end()), c.name) << c.what;
+        }
+    }
+
+    HookedEffect effect { { "WetMix", 0.5f } };
+    EXPECT_EQ (effect.iface().AcceptNotification (AAX_eNotificationEvent_TrackNameChanged, nullptr, 8), 0);
+    EXPECT_TRUE (effect.notifications.empty()) << "no string object";
+}
+
+// Identifiers and texts from the host reach JUCE's operations only as UTF-8:
+// an identifier that is not names no parameter, a text that is not converts
+// to nothing.
+TEST (AaxEffectParameters, HostTextsReachJucesOperationsOnlyAsUtf8)
+{
+    HookedEffect effect { { "WetMix", 0.5f } };
+    auto& fx = effect.iface();
+    const auto source = AAX_eUpdateSource_Unspecified;
+
+    for (const char* id : { "\xC0\xAF", "Wet\xE9Mix", "WetMix\xC3", "\xED\xA0\x80" })
+    {
+        double value = 7.0;
+        AAX_CString text ("junk");
+        EXPECT_EQ (fx.FetchParameterNormalized (id, &value), AAX_ERROR_INVALID_PARAMETER_ID);
+        EXPECT_EQ (fx.FetchParameterDefault (id, &value), AAX_ERROR_INVALID_PARAMETER_ID);
+        EXPECT_EQ (fx.ApplyParameterNormalized (id, 0.25, source), AAX_ERROR_INVALID_PARAMETER_ID);
+        EXPECT_EQ (fx.RequestParameterNormalized (id, 0.25), AAX_ERROR_INVALID_PARAMETER_ID);
+        EXPECT_EQ (fx.RequestParameterDelta (id, 0.25), AAX_ERROR_INVALID_PARAMETER_ID);
+        EXPECT_EQ (fx.FormatParameterValue (id, 0.25, &text, 8), AAX_ERROR_INVALID_PARAMETER_ID);
+        EXPECT_EQ (fx.ParseParameterText (id, &value, ExactHostText ("0.25")), AAX_ERROR_INVALID_PARAMETER_ID);
+        EXPECT_EQ (value, 7.0);
+        EXPECT_EQ (fx.FetchParameterName (id, &text), 0);
+        EXPECT_EQ (std::string (text.TextPointer()), "");
+    }
+
+    for (const char* bad : { "\xE9", "0.2\xC3", "\xC0\xB0.25", static_cast<const char*> (nullptr) })
+    {
+        double value = 7.0;
+        EXPECT_EQ (fx.ParseParameterText ("WetMix", &value, ExactHostText (bad)), AAX_ERROR_INVALID_STRING_CONVERSION);
+        EXPECT_EQ (fx.ParseParameterText ("Nope", &value, ExactHostText (bad)), AAX_ERROR_INVALID_PARAMETER_ID);
+        EXPECT_EQ (value, 7.0);
+    }
+
+    EXPECT_TRUE (effect.hooks.empty());
+    EXPECT_EQ (effect.value ("WetMix"), 0.5);
+
+    double value = 7.0;
+    effect.hooks.clear();
+    EXPECT_EQ (fx.ParseParameterText ("WetMix", &value, ExactHostText ("0.25")), 0);
+    EXPECT_EQ (effect.hookLines(), (std::vector<std::string> { "parse WetMix 0.25" }));
+    EXPECT_EQ (value, 0.25);
+}
+
 TEST (AaxEffectParameters, ConvertsTextBothWays)
 {
     TestEffect effect { { "WetMix", 0.5f } };
@@ -291,21 +483,21 @@ TEST (AaxEffectParameters, WritesThePreviewStateOnlyFromAWholeRecord)
     effect.roster().AppendParameter (new PreviewParameter (written));
     auto& fx = effect.iface();
 
-    struct Case { const char* what; int32_t state; bool pass; uint32_t size; int32_t result; std::vector<bool> written; };
+    struct Case { const char* what; int32_t state; bool pass; uint32_t size; std::vector<bool> written; };
     const Case cases[] = {
-        { "on", 2, true, 4, 0, { true } },
-        { "off", 0, true, 4, 0, { false } },
-        { "longer than its record", 1, true, 8, 0, { true } },
-        { "two bytes", 1, true, 2, AAX_ERROR_INVALID_ARGUMENT, {} },
-        { "no size", 1, true, 0, AAX_ERROR_INVALID_ARGUMENT, {} },
-        { "no data", 1, false, 4, AAX_ERROR_INVALID_ARGUMENT, {} },
+        { "on", 2, true, 4, { true } },
+        { "off", 0, true, 4, { false } },
+        { "longer than its record", 1, true, 8, { true } },
+        { "two bytes", 1, true, 2, {} },
+        { "no size", 1, true, 0, {} },
+        { "no data", 1, false, 4, {} },
     };
 
     for (const auto& c : cases)
     {
         written.clear();
         const int32_t record[2] = { c.state, 0 };
-        EXPECT_EQ (fx.AcceptNotification (kPreviewStateNotification, c.pass ? record : nullptr, c.size), c.result) << c.what;
+        EXPECT_EQ (fx.AcceptNotification (kPreviewStateNotification, c.pass ? record : nullptr, c.size), 0) << c.what;
         EXPECT_EQ (written, c.written) << c.what;
     }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using Calls = std::vector<std::string>;
 
 namespace
@@ -50,6 +52,15 @@ namespace
         void CreateViewContainer() override { gLog.push_back ("mount kind " + std::to_string ((int) GetViewContainerType())); }
         void DeleteViewContainer() override { gLog.push_back ("unmount"); }
         AAX_Result ParameterUpdated (AAX_CParamID id) override { gLog.push_back (std::string ("refresh ") + id); return 0; }
+
+        // Logs the bool's byte as it lies in memory: anything but 0 or 1 is a fault.
+        AAX_Result SetControlHighlightInfo (AAX_CParamID id, AAX_CBoolean on, AAX_EHighlightColor colour) override
+        {
+            uint8_t byte = 0xEE;
+            std::memcpy (&byte, &on, 1);
+            gLog.push_back (std::string ("highlight ") + id + " " + std::to_string (byte) + " " + std::to_string ((int) colour));
+            return 0;
+        }
     };
 
     int gTasks = 0;
@@ -145,6 +156,35 @@ TEST_F (GuiFixture, AnswersOnlyTheGuiInterfaceAndItsFixedResults)
     gui = nullptr;
     EXPECT_EQ (gLog.back(), "destroyed");
     EXPECT_EQ (gTasks, 1);
+}
+
+// The host passes the highlight flag as a byte: any non-zero one is true, and
+// JUCE's operation gets a bool that holds 0 or 1. An identifier that is not
+// UTF-8 names no parameter and reaches no operation of JUCE's.
+TEST_F (GuiFixture, HighlightsGetABooleanAndOnlyReadableIdentifiers)
+{
+    struct Case { const char* id; AAX_CHostBoolean byte; Calls logged; };
+    const Case cases[] = {
+        { "A", 1, { "highlight A 1 1" } },
+        { "A", 0, { "highlight A 0 1" } },
+        { "A", 2, { "highlight A 1 1" } },
+        { "A", 0x80, { "highlight A 1 1" } },
+        { "A", 255, { "highlight A 1 1" } },
+        { "\xC0\xAF", 1, {} },
+        { "A\xE9", 255, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        gLog.clear();
+        EXPECT_EQ (iface().ShowControlHighlight (c.id, c.byte, AAX_eHighlightColor_Blue), 0);
+        EXPECT_EQ (gLog, c.logged) << c.id << " " << (int) c.byte;
+    }
+
+    gLog.clear();
+    EXPECT_EQ (iface().RefreshParameter ("B\xFF"), 0);
+    EXPECT_EQ (iface().RefreshParameter ("B"), 0);
+    EXPECT_EQ (gLog, (Calls { "refresh B" }));
 }
 
 TEST_F (GuiFixture, RunsViewWorkThroughTheInstalledRunner)

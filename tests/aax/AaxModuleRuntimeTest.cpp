@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <set>
@@ -34,6 +35,9 @@ constexpr uint32_t kJuceChunk = 0x6A756365;       // 'juce'
 constexpr int32_t kMalformedChunk = -20026;
 constexpr int32_t kInvalidArgument = -20043;
 constexpr int32_t kInvalidParameterID = -20001;
+constexpr uint32_t kTransportState = 0x41587473;   // 'AXts'
+constexpr uint32_t kTrackName = 0x4158746E;        // 'AXtn'
+
 
 std::vector<std::string> parameterIDs()
 {
@@ -375,8 +379,9 @@ TEST_F (AaxRuntime, NullIdentifiersAreUnknownInEverySlotThatTakesOne)
 
 // Notification data is checked against the size of the record JUCE's
 // processor or the base reads for its type, before either reads a byte: a
-// short record that ends right before an unreadable page is refused.
-TEST_F (AaxRuntime, NotificationsTooShortForTheirRecordAreRefusedBeforeAnyoneReadsThem)
+// short record that ends right before an unreadable page is dropped, and the
+// host hears 0 as for any notification.
+TEST_F (AaxRuntime, NotificationsTooShortForTheirRecordAreDroppedBeforeAnyoneReadsThem)
 {
     Instance& fx = makeInstance();
 
@@ -389,10 +394,9 @@ TEST_F (AaxRuntime, NotificationsTooShortForTheirRecordAreRefusedBeforeAnyoneRea
 
     struct Type { const char* name; uint32_t type; uint32_t record; };
     const Type types[] = {
-        { "transport state", 0x41587473, 8 },         // 'AXts': state, then recording, record-enabled, looping flags
-        { "processing state", 0x41587073, 4 },        // 'AXps': one 32-bit state
-        { "track name", 0x4158746E, sizeof (void*) }, // 'AXtn': the host's string object
-        { "preview state", 0x41535076, 4 },           // 'ASPv': one 32-bit flag
+        { "transport state", kTransportState, 8 },   // state, then recording, record-enabled, looping flags
+        { "processing state", 0x41587073, 4 },       // 'AXps': one 32-bit state
+        { "preview state", 0x41535076, 4 },          // 'ASPv': one 32-bit flag
     };
 
     for (const auto& t : types)
@@ -400,20 +404,20 @@ TEST_F (AaxRuntime, NotificationsTooShortForTheirRecordAreRefusedBeforeAnyoneRea
         for (uint32_t size = 1; size < t.record; ++size)
         {
             std::memset (guard - size, 1, size);
-            EXPECT_EQ (fx.fx().AcceptNotification (t.type, guard - size, size), kInvalidArgument) << t.name << " " << size;
+            EXPECT_EQ (fx.fx().AcceptNotification (t.type, guard - size, size), 0) << t.name << " " << size;
         }
 
-        EXPECT_EQ (fx.fx().AcceptNotification (t.type, nullptr, t.record), kInvalidArgument) << t.name;
+        EXPECT_EQ (fx.fx().AcceptNotification (t.type, nullptr, t.record), 0) << t.name;
     }
 
     // Whole records at the very end of the readable page are taken.
     std::memset (guard - 8, 0, 8);
-    EXPECT_EQ (fx.fx().AcceptNotification (0x41587473, guard - 8, 8), 0);
+    EXPECT_EQ (fx.fx().AcceptNotification (kTransportState, guard - 8, 8), 0);
     EXPECT_EQ (fx.fx().AcceptNotification (0x41587073, guard - 4, 4), 0);
     EXPECT_EQ (fx.fx().AcceptNotification (0x41535076, guard - 4, 4), 0);
 
     auto* name = new (guard - sizeof (HostString)) HostString ("Drums");
-    EXPECT_EQ (fx.fx().AcceptNotification (0x4158746E, name, sizeof (HostString)), 0);
+    EXPECT_EQ (fx.fx().AcceptNotification (kTrackName, name, sizeof (HostString)), 0);
     name->~HostString();
 
     // Types whose data nobody reads need none.
@@ -421,6 +425,74 @@ TEST_F (AaxRuntime, NotificationsTooShortForTheirRecordAreRefusedBeforeAnyoneRea
         EXPECT_EQ (fx.fx().AcceptNotification (type, nullptr, 0), 0);
 
     munmap (pages, (size_t) page * 2);
+}
+
+// JUCE copies a track name after counting its characters by decoding them, so
+// a name that is not UTF-8 can end the count early and make the copy overrun
+// what JUCE allocated. Such a name never reaches JUCE, whatever size the host
+// reports for its string object, and the host hears 0. Each name lies in a
+// heap block of exactly its size, where AddressSanitizer sees any overrun.
+TEST_F (AaxRuntime, TrackNamesReachJuceOnlyAsUtf8)
+{
+    Instance& fx = makeInstance();
+
+    struct Name { const char* what; const char* text; };
+    const Name names[] = {
+        { "ASCII", "Drums" },
+        { "UTF-8", "Ch\xC5\x93ur \xC3\xA0 4 voix" },
+        { "Windows-1252", "\xC0 cappella Chor" },
+        { "Latin-1", "Caf\xE9 concert" },
+        { "UTF-8 cut mid-character", "Caf\xC3" },
+        { "UTF-8 cut mid-character before more text", "\xE2\x82 Euro \xE2\x82" },
+        { "over-long form of two bytes", "\xC0\xAF\xC0\xAF etc" },
+        { "over-long form of three bytes", "\xE0\x80\xAF" },
+        { "over-long form of four bytes", "\xF0\x80\x80\xAF" },
+        { "surrogate", "\xED\xA0\x80" },
+        { "no text at all", nullptr },
+    };
+
+    for (const auto& n : names)
+    {
+        for (uint32_t size : { 0u, 1u, (uint32_t) sizeof (void*), (uint32_t) sizeof (HostString), 4096u })
+        {
+            const HostString name (n.text);
+            EXPECT_EQ (fx.fx().AcceptNotification (kTrackName, &name, size), 0) << n.what << ", size " << size;
+        }
+    }
+
+    EXPECT_EQ (fx.fx().AcceptNotification (kTrackName, nullptr, 8), 0);
+
+    EXPECT_EQ (fx.apply ("WetMix", 0.25), 0);
+    EXPECT_DOUBLE_EQ (fx.value ("WetMix"), 0.25) << "the instance goes on working";
+}
+
+// A host may write any byte but 0 for true; JUCE reads these flags as bool,
+// for which any byte but 0 and 1 is undefined behaviour (reported under
+// UndefinedBehaviorSanitizer). The module hands JUCE 0 or 1: here the flags of
+// a transport record, the AudioSuite flag read at initialisation and the
+// highlight flag of the editor.
+TEST_F (AaxRuntime, HostBooleanBytesOf255ReachJuceAsTrue)
+{
+    InstanceSettings settings;
+    settings.audioSuite = true;
+    settings.trueByte = 255;
+    Instance& fx = makeInstance (settings);
+
+    const std::vector<uint8_t> transport { 1, 0, 0, 0, 255, 255, 255, 0 };   // a heap block of exactly the record
+    EXPECT_EQ (fx.fx().AcceptNotification (kTransportState, transport.data(), (uint32_t) transport.size()), 0);
+
+    if (std::getenv ("DISPLAY") != nullptr)
+    {
+        ASSERT_TRUE (fx.openEditor());
+        EXPECT_EQ (fx.gui()->ShowControlHighlight ("WetMix", 255, 0), 0);
+        EXPECT_EQ (fx.gui()->ShowControlHighlight ("WetMix", 0, 0), 0);
+        fx.closeEditor();
+    }
+
+    auto audio = testSignal (2048);
+    fx.process (audio);
+    EXPECT_EQ (fx.apply ("WetMix", 0.25), 0);
+    EXPECT_DOUBLE_EQ (fx.value ("WetMix"), 0.25);
 }
 
 // A second Initialize gives back what the first one took, and Uninitialize
@@ -448,6 +520,50 @@ TEST_F (AaxRuntime, InitializingAgainReleasesTheFirstControllerAndUninitializeTh
     EXPECT_EQ (fx.uninitialize(), 0);
     std::string report;
     EXPECT_TRUE (host.referencesBalanced (&report, { "hand-off", "host services" })) << report;
+}
+
+// Every parameter holds a value in [0, 1] whatever the host sets: JUCE's
+// two-state parameters would store 1.5 or -3 as given, and a value beyond the
+// float range is undefined for JUCE to convert. Set directly, through a
+// request (which the host applies back) or as a step from the middle.
+TEST_F (AaxRuntime, ValuesBeyondTheRangeAreClampedForEveryParameter)
+{
+    Instance& fx = makeInstance();
+
+    using Set = std::function<int32_t (Instance&, const std::string&, double)>;
+    struct Way { const char* name; Set set; };
+    const Way ways[] = {
+        { "applied", [] (Instance& i, const std::string& id, double v) { return i.apply (id, v); } },
+        { "requested", [] (Instance& i, const std::string& id, double v) { return i.fx().RequestParameterNormalized (id.c_str(), v); } },
+        { "stepped by", [] (Instance& i, const std::string& id, double v) { return i.fx().RequestParameterDelta (id.c_str(), v); } },
+    };
+
+    struct Case { double value; double expected; };
+    const Case cases[] = { { 1.5, 1.0 }, { -3.0, 0.0 }, { 2.4e198, 1.0 }, { -2.4e198, 0.0 } };
+
+    for (const auto& id : parameterIDs())
+    {
+        const std::string top = fx.text (id, 1.0), bottom = fx.text (id, 0.0);
+
+        for (const auto& way : ways)
+        {
+            for (const auto& c : cases)
+            {
+                ASSERT_EQ (fx.apply (id, 0.5), 0) << id;
+                EXPECT_EQ (way.set (fx, id, c.value), 0) << id << " " << way.name << " " << c.value;
+                EXPECT_NEAR (fx.value (id), c.expected, 1e-6) << id << " " << way.name << " " << c.value;   // JUCE keeps floats
+                EXPECT_EQ (fx.text (id, c.value), c.expected == 1.0 ? top : bottom) << id << " " << c.value;
+            }
+        }
+    }
+
+    // What the host's automation heard: the end, never the value it sent.
+    fx.automation.clear();
+    EXPECT_EQ (fx.fx().RequestParameterNormalized ("Band1Solo", 1.5), 0);
+    EXPECT_EQ (fx.fx().RequestParameterNormalized ("Band1Solo", -3.0), 0);
+    const std::vector<std::string> told { "begin Band1Solo", "request Band1Solo 1", "current Band1Solo 1", "end Band1Solo",
+                                          "begin Band1Solo", "request Band1Solo 0", "current Band1Solo 0", "end Band1Solo" };
+    EXPECT_EQ (fx.automation, told);
 }
 
 TEST_F (AaxRuntime, ValuesThatAreNotNumbersNeverReachTheProcessor)
@@ -546,6 +662,8 @@ TEST_F (AaxRuntime, CorruptControlsChunksChangeNothing)
         { "tag shorter than its prefix", entry ("d", half) },
         { "not a number", entry ("d_WetMix", nan) },
         { "infinite", entry ("d_InputGain", inf) },
+        { "a string entry last in data of 9 bytes", { 1, 1, 1, 1, 'r', '_', 'a', 'b', 0 } },
+        { "an identifier that is not UTF-8", entry ("d_Wet\xE9Mix", half) },
     };
 
     Instance& fx = makeInstance();

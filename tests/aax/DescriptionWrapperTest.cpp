@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -23,6 +24,9 @@ using aaxhost::Guid;
 using aaxhost::Host;
 using aaxhost::HostConfig;
 namespace ids = aaxhost::ids;
+
+class AAX_CEffectParameters;
+class AAX_IEffectGUI;
 
 namespace
 {
@@ -58,12 +62,33 @@ void AAX_CALLBACK noProcess (void* const[], const void* const) {}
 const AAX_CTypeID kMeterIDs[] = { 1, 2 };
 int gPointee = 0;
 
-// A creation function that says on which thread it ran.
+// Creation functions that say on which thread they ran, one of each type the
+// library calls (the effect's, the GUI's) and one of a kind it passes on.
 std::thread::id gCreatedOn;
 void* AAX_CALLBACK makePointee()
 {
     gCreatedOn = std::this_thread::get_id();
     return &gPointee;
+}
+
+AAX_CEffectParameters* AAX_CALLBACK makeEffectPointee()
+{
+    return static_cast<AAX_CEffectParameters*> (makePointee());
+}
+
+AAX_IEffectGUI* AAX_CALLBACK makeGUIPointee()
+{
+    return static_cast<AAX_IEffectGUI*> (makePointee());
+}
+
+void* creatorOfKind (int32_t kind)
+{
+    switch (kind)
+    {
+        case 0:  return reinterpret_cast<void*> (&makeEffectPointee);
+        case 1:  return reinterpret_cast<void*> (&makeGUIPointee);
+        default: return reinterpret_cast<void*> (&makePointee);
+    }
 }
 
 const ForwardRow kForwardRows[] = {
@@ -77,7 +102,7 @@ const ForwardRow kForwardRows[] = {
     { "AppendName", "EffectDescriptor", 4, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->AppendName ("n"); } },
     { "AppendCategory", "EffectDescriptor", 5, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->AppendCategory (2); } },
     { "EffectRelay6", "EffectDescriptor", 6, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->RelayV1Slot6 (1, 2); } },
-    { "AppendCreator", "EffectDescriptor", 7, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->AppendCreator (reinterpret_cast<void*> (&makePointee), 1); } },
+    { "AppendCreator", "EffectDescriptor", 7, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->AppendCreator (creatorOfKind (1), 1); } },
     { "EffectPassProperties", "EffectDescriptor", 8, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->PassProperties (d.map); } },
     { "AppendResource", "EffectDescriptor", 9, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->AppendResource (1, "f"); } },
     { "DescribeMeter", "EffectDescriptor", 10, ids::effectDescriptor, -20004, [] (Described& d) { return d.effect->DescribeMeter (7, "m", nullptr); } },
@@ -162,7 +187,7 @@ TEST (DescriptionWrappers, CreationFunctionsRunOnTheUIThread)
     {
         Described d (host);
         for (int32_t kind : { 0, 1, 2 })
-            EXPECT_EQ (d.effect->AppendCreator (reinterpret_cast<void*> (&makePointee), kind), 0);
+            EXPECT_EQ (d.effect->AppendCreator (creatorOfKind (kind), kind), 0);
 
         d.collection.DeclareEffect ("com.tarvexa.zel", d.effect);
     }
@@ -173,7 +198,7 @@ TEST (DescriptionWrappers, CreationFunctionsRunOnTheUIThread)
     for (int kind : { 0, 1 })
     {
         gCreatedOn = {};
-        EXPECT_NE (creators[(size_t) kind].first, reinterpret_cast<const void*> (&makePointee));
+        EXPECT_NE (creators[(size_t) kind].first, creatorOfKind (kind));
         EXPECT_EQ (reinterpret_cast<void* (*) ()> (const_cast<void*> (creators[(size_t) kind].first))(), &gPointee);
         EXPECT_EQ (gCreatedOn, uiThread) << "kind " << kind;
         EXPECT_NE (gCreatedOn, std::this_thread::get_id()) << "kind " << kind;
@@ -181,6 +206,43 @@ TEST (DescriptionWrappers, CreationFunctionsRunOnTheUIThread)
 
     EXPECT_EQ (creators[2].first, reinterpret_cast<const void*> (&makePointee));
     AAX_InstallUITaskRunner (nullptr);
+}
+
+namespace
+{
+    // A process procedure that takes a context type of its own, as JUCE's does.
+    struct OwnContext { int value; };
+    std::vector<int> gProcessed;
+
+    void AAX_CALLBACK processOwnContexts (OwnContext* const instancesBegin[], const void* const instancesEnd)
+    {
+        for (auto* instance = instancesBegin; instance < instancesEnd; ++instance)
+            gProcessed.push_back ((*instance)->value);
+    }
+}
+
+// The host calls every process procedure through one function type; one that
+// takes its own context type is reached through a function of the host's type
+// that calls it through its own (calling it through another type is undefined).
+TEST (DescriptionWrappers, AProcessProcedureOfItsOwnContextTypeIsCalledThroughItsOwnType)
+{
+    Host host;
+    {
+        Described d (host);
+        EXPECT_EQ (d.component->AddProcessProc_Native (&processOwnContexts, d.map), 0);
+        d.effect->AppendComponent (d.component);
+        d.collection.DeclareEffect ("com.tarvexa.zel", d.effect);
+    }
+
+    const auto& procedures = host.description().effects.at (0).components.at (0).nativeProcs;
+    ASSERT_EQ (procedures.size(), 1u);
+    EXPECT_NE (procedures[0], reinterpret_cast<const void*> (&processOwnContexts));
+
+    OwnContext first { 1 }, second { 2 };
+    void* const instances[] = { &first, &second };
+    gProcessed.clear();
+    reinterpret_cast<AAX_CProcessProc> (const_cast<void*> (procedures[0])) (instances, instances + 2);
+    EXPECT_EQ (gProcessed, (std::vector<int> { 1, 2 }));
 }
 
 TEST (DescriptionWrappers, ArgumentsReachTheHostInOrder)
@@ -195,7 +257,7 @@ TEST (DescriptionWrappers, ArgumentsReachTheHostInOrder)
         d.map->WriteProperty (12, 0x5A656C66);
         d.component->RegisterNativeProc (&noProcess, d.map, nullptr, nullptr, nullptr);
         d.effect->AppendName ("Tarvexa Zel");
-        d.effect->AppendCreator (reinterpret_cast<void*> (&makePointee), 1);
+        d.effect->AppendCreator (creatorOfKind (1), 1);
         d.effect->AppendComponent (d.component);
         d.collection.DeclareEffect ("com.tarvexa.zel", d.effect);
     }
@@ -250,6 +312,33 @@ TEST (PropertyMap, ChannelFormatCheckWithoutDescriptionHost)
             EXPECT_EQ (countCalls (host, "PropertyMap", 4), row.forwarded ? 1u : 0u);
         }
         EXPECT_TRUE (host.referencesBalanced());
+    }
+}
+
+// A host's map may answer true with any non-zero byte; the caller gets a bool
+// that holds 0 or 1.
+TEST (PropertyMap, HostAnswersReachTheCallerAsZeroOrOne)
+{
+    for (uintptr_t answer : { 0u, 1u, 2u, 0x80u, 0xFFu })
+    {
+        Host host;
+        Described d (host);
+
+        for (auto* map : host.entities ("property map"))
+            for (int slot : { 3, 7, 8 })
+                map->facets.front()->slots[slot] = [answer] (aaxhost::Args&) -> uintptr_t { return answer; };
+
+        int32_t value = 0;
+        const void* pointer = nullptr;
+        const AAX_CBoolean answers[] = { d.map->ReadProperty (11, &value), d.map->RelayV2Slot7(),
+                                         d.map->ReadPointerProperty (36, &pointer) };
+
+        for (const AAX_CBoolean read : answers)
+        {
+            uint8_t byte = 0xEE;
+            std::memcpy (&byte, &read, 1);
+            EXPECT_EQ (byte, answer != 0 ? 1 : 0) << "the host answered " << answer;
+        }
     }
 }
 

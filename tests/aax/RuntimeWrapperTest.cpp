@@ -222,6 +222,39 @@ TEST (RuntimeWrappers, FallbacksClearTheOutputsTheyAreGiven)
     EXPECT_TRUE (host.calls.empty());
 }
 
+// A host may write any non-zero byte for true. The caller gets a bool that
+// holds 0 or 1: a bool holding another byte is undefined behaviour to read.
+TEST (RuntimeWrappers, HostBooleanBytesReachTheCallerAsZeroOrOne)
+{
+    using Call = std::function<int32_t (Running&, AAX_CBoolean*)>;
+    struct Output { const char* name; const char* facet; int slot; Call call; };
+    const Output outputs[] = {
+        { "GetIsAudioSuite", "Controller", 25, [] (Running& r, AAX_CBoolean* b) { return r.controller.GetIsAudioSuite (b); } },
+        { "FetchPlaying", "Transport", 5, [] (Running& r, AAX_CBoolean* b) { return r.transport.FetchPlaying (b); } },
+        { "FetchLoopPosition", "Transport", 7,
+          [] (Running& r, AAX_CBoolean* b) { int64_t start = 0, end = 0; return r.transport.FetchLoopPosition (b, &start, &end); } },
+    };
+
+    for (const auto& output : outputs)
+    {
+        for (uint8_t written : { 0, 1, 2, 0x80, 255 })
+        {
+            Host host;
+            Running r (host);
+
+            for (auto& facet : r.controllerObject.facets)
+                if (facet->name == output.facet)
+                    facet->slots[output.slot] = [written] (aaxhost::Args& a) -> uintptr_t { *a.ptr<uint8_t> (0) = written; return 0; };
+
+            AAX_CBoolean flag = written == 0;
+            EXPECT_EQ (output.call (r, &flag), 0) << output.name;
+            uint8_t byte = 0xEE;
+            std::memcpy (&byte, &flag, 1);
+            EXPECT_EQ (byte, written != 0 ? 1 : 0) << output.name << " after the host wrote " << (int) written;
+        }
+    }
+}
+
 TEST (RuntimeWrappers, TransportV6IsIndependentOfV5)
 {
     HostConfig config;

@@ -17,7 +17,7 @@ int main (int argc, char** argv)
 
     Module module (argv[1]);
 
-    if (! module.isLoaded() || module.registerPlugin == nullptr || module.startup == nullptr || module.shutdown == nullptr)
+    if (! module.isLoaded() || ! module.hasEntryPoints())
     {
         std::fprintf (stderr, "cannot load %s: %s\n", argv[1], module.error().c_str());
         return 1;

@@ -134,7 +134,10 @@ void Instance::installControllerHandlers()
     };
     controller.slots[20] = [this] (Args& a) -> uintptr_t { notifications.push_back (a.u32 (0)); return 0; };
     controller.slots[22] = [] (Args& a) -> uintptr_t { write<int64_t> (a, 0, 0); return 0; };
-    controller.slots[25] = [] (Args& a) -> uintptr_t { write<bool> (a, 0, false); return 0; };
+    controller.slots[25] = [this] (Args& a) -> uintptr_t {
+        write<uint8_t> (a, 0, mSettings.audioSuite ? mSettings.trueByte : 0);
+        return 0;
+    };
 
     Facet& automationDelegate = facet ("AutomationDelegate");
     auto logged = [this] (const char* what) {

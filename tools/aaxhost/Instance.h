@@ -9,29 +9,45 @@
 #include "Host.h"
 #include "PluginInterfaces.h"
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace aaxhost
 {
-// A string the plug-in fills.
+// A host's string object, handed to the plug-in or filled by it. Its text lies
+// in a heap block of exactly its bytes and terminator, so that AddressSanitizer
+// reports any access past them. Made from a null text it stands for a host
+// object that hands out no text at all; the plug-in's null writes an empty one.
 class HostString : public PluginString
 {
 public:
-    HostString() = default;
-    explicit HostString (std::string text) : mText (std::move (text)) {}
+    HostString()                                    { ReplaceText (""); }
+    explicit HostString (const char* text)          { if (text != nullptr) ReplaceText (text); }
+    explicit HostString (const std::string& text)   { ReplaceText (text.c_str()); }
 
-    uint32_t TextLength() const override            { return (uint32_t) mText.size(); }
+    uint32_t TextLength() const override            { return mText != nullptr ? (uint32_t) std::strlen (mText.get()) : 0; }
     uint32_t LengthLimit() const override           { return 0xFFFFFFFEu; }
-    const char* TextPointer() const override        { return mText.c_str(); }
-    void ReplaceText (const char* text) override    { mText = text != nullptr ? text : ""; }
+    const char* TextPointer() const override        { return mText.get(); }
     PluginString& AssignText (const char* text) override { ReplaceText (text); return *this; }
     PluginString& AssignFrom (const PluginString& other) override { ReplaceText (other.TextPointer()); return *this; }
 
-    const std::string& str() const { return mText; }
+    void ReplaceText (const char* text) override
+    {
+        if (text == nullptr)
+            text = "";
+
+        const size_t size = std::strlen (text) + 1;
+        std::unique_ptr<char[]> copy (new char[size]);
+        std::memcpy (copy.get(), text, size);
+        mText = std::move (copy);
+    }
+
+    std::string str() const { return mText != nullptr ? mText.get() : ""; }
 
 private:
-    std::string mText;
+    std::unique_ptr<char[]> mText;
 };
 
 struct InstanceSettings
@@ -40,6 +56,8 @@ struct InstanceSettings
     int32_t inputFormat = 0x00010002;    // stereo
     int32_t outputFormat = 0x00010002;
     bool applyValueRequests = true;       // the automation delegate applies requests back at once
+    bool audioSuite = false;              // the controller says the effect runs offline (AudioSuite)
+    uint8_t trueByte = 1;                 // the byte this host writes for a true boolean
 };
 
 class Instance

@@ -107,7 +107,7 @@ struct EffectGUI : PluginUnknown
     virtual int32_t SpareCallC() = 0;
     virtual int32_t RefreshParameter (const char* id) = 0;
     virtual int32_t SpareCallD() = 0;
-    virtual int32_t ShowControlHighlight (const char* id, bool highlighted, int32_t colour) = 0;
+    virtual int32_t ShowControlHighlight (const char* id, uint8_t highlighted, int32_t colour) = 0;   // any non-zero byte is true
 };
 
 #if defined (__GNUC__)

@@ -8,6 +8,7 @@ set(ZEL_AAX_LIBRARY_SOURCES
     ${_zel_aax_src}/AAX_CString.cpp
     ${_zel_aax_src}/AAX_Errors.cpp
     ${_zel_aax_src}/AAX_Exception.cpp
+    ${_zel_aax_src}/AAX_HostInput.cpp
     ${_zel_aax_src}/AAX_HostInterfaces.cpp
     ${_zel_aax_src}/AAX_Init.cpp
     ${_zel_aax_src}/AAX_VAutomationDelegate.cpp

@@ -2,6 +2,7 @@
 
 #include "AAX_IACFEffectParameters.h"
 #include "AAX_Assert.h"
+#include "AAX_HostInput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -202,6 +203,10 @@ bool AAX_CChunkDataParser::ParseChunk (const AAX_SPlugInChunk* record)
         const char* name = reinterpret_cast<const char*> (data + position);
         position = round4 (position + nameLength + 1);
 
+        // The identifier and a text value go on to the parameters' own code.
+        if (! AAX_IsReadableHostText (name + 2))
+            return false;
+
         AAX_SChunkItem item;
         item.identifier = AAX_CString (name + 2);
         int64_t valueLength = 0;
@@ -220,7 +225,7 @@ bool AAX_CChunkDataParser::ParseChunk (const AAX_SPlugInChunk* record)
         {
             const int64_t textLength = position < size ? boundedLength (data + position, size - position) : -1;
 
-            if (textLength < 0)
+            if (textLength < 0 || ! AAX_IsReadableHostText (reinterpret_cast<const char*> (data + position)))
                 return false;
 
             item.text = AAX_CString (reinterpret_cast<const char*> (data + position));

@@ -2,6 +2,7 @@
 
 #include "AAX_Assert.h"
 #include "AAX_CString.h"
+#include "AAX_HostInput.h"
 #include "AAX_UIThread.h"
 #include "AAX_VController.h"
 #include "AAX_VTransport.h"
@@ -115,18 +116,20 @@ AAX_Result AAX_CEffectGUI::FetchViewSize (AAX_Point* size) const
     return GetViewSize (size);
 }
 
-// A null identifier from the host names no parameter; JUCE's overrides look
-// identifiers up without testing them, so the base answers it.
+// An identifier that is null or not UTF-8 names no parameter; JUCE's
+// overrides look identifiers up without testing them, so the base answers it.
 AAX_Result AAX_CEffectGUI::RefreshParameter (AAX_CParamID identifier)
 {
-    return identifier == nullptr ? AAX_CEffectGUI::ParameterUpdated (identifier)
-                                 : ParameterUpdated (identifier);
+    return ! AAX_IsReadableHostText (identifier) ? AAX_CEffectGUI::ParameterUpdated (identifier)
+                                                 : ParameterUpdated (identifier);
 }
 
-AAX_Result AAX_CEffectGUI::ShowControlHighlight (AAX_CParamID identifier, AAX_CBoolean highlighted, AAX_EHighlightColor colour)
+AAX_Result AAX_CEffectGUI::ShowControlHighlight (AAX_CParamID identifier, AAX_CHostBoolean highlighted, AAX_EHighlightColor colour)
 {
-    return identifier == nullptr ? AAX_CEffectGUI::SetControlHighlightInfo (identifier, highlighted, colour)
-                                 : SetControlHighlightInfo (identifier, highlighted, colour);
+    const AAX_CBoolean on = highlighted != 0;
+
+    return ! AAX_IsReadableHostText (identifier) ? AAX_CEffectGUI::SetControlHighlightInfo (identifier, on, colour)
+                                                 : SetControlHighlightInfo (identifier, on, colour);
 }
 
 void AAX_CEffectGUI::UpdateAllParameters()

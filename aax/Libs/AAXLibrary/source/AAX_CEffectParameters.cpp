@@ -2,6 +2,7 @@
 
 #include "AAX_Assert.h"
 #include "AAX_Enums.h"
+#include "AAX_HostInput.h"
 #include "AAX_TransportTypes.h"
 #include "AAX_UIThread.h"
 #include "AAX_VAutomationDelegate.h"
@@ -23,6 +24,9 @@ namespace
     // they are numbers.
     bool isUsable (double value) { return std::isfinite (value); }
 
+    // Every parameter's normalised value lies in [0, 1]. JUCE's two-state
+    // parameters store what they are given, and JUCE converts the value to a
+    // float, which is undefined for a double beyond the float range.
     double clampUnit (double value)
     {
         if (value > 1.0) value = 1.0;
@@ -30,29 +34,49 @@ namespace
         return value; // NaN passes; the apply step refuses it
     }
 
-    // Size of the record that JUCE's processor or this base reads from a
-    // notification's data; 0 for the types whose data nobody reads.
+    // A larger step moves any value in [0, 1] to the same end of the range.
+    double clampDelta (double delta)
+    {
+        if (delta > 1.0) delta = 1.0;
+        if (delta < -1.0) delta = -1.0;
+        return delta;
+    }
+
+    // Size of the fixed record that JUCE's processor or this base reads from
+    // a notification's data; 0 for the types whose data is no such record.
     uint32_t notificationRecordSize (AAX_CTypeID type)
     {
         switch (type)
         {
             case AAX_eNotificationEvent_TransportStateChanged: return sizeof (AAX_TransportStateInfo_V1);
             case AAX_eNotificationEvent_ASProcessingState:     return sizeof (AAX_EProcessingState);
-            case AAX_eNotificationEvent_TrackNameChanged:      return sizeof (AAX_IString); // the host's string object
             case kPreviewStateNotification:                    return sizeof (int32_t);
             default:                                           return 0;
         }
+    }
+
+    // The host's transport record with its boolean bytes made 0 or 1.
+    AAX_TransportStateInfo_V1 transportStateOf (const void* data)
+    {
+        const auto* bytes = static_cast<const uint8_t*> (data);
+        AAX_TransportStateInfo_V1 state {};
+        std::memcpy (&state.mTransportState, bytes + offsetof (AAX_TransportStateInfo_V1, mTransportState),
+                     sizeof state.mTransportState);
+        state.mIsRecording = AAX_BooleanOfHostByte (bytes + offsetof (AAX_TransportStateInfo_V1, mIsRecording));
+        state.mIsRecordEnabled = AAX_BooleanOfHostByte (bytes + offsetof (AAX_TransportStateInfo_V1, mIsRecordEnabled));
+        state.mIsLooping = AAX_BooleanOfHostByte (bytes + offsetof (AAX_TransportStateInfo_V1, mIsLooping));
+        return state;
     }
 }
 
 #define AAX_RETURN_IF_NULL(pointer) \
     do { if ((pointer) == nullptr) return AAX_ERROR_NULL_ARGUMENT; } while (false)
 
-// JUCE's overrides hash the identifier without testing it, so a null one from
-// the host never reaches them: it names no parameter, and the base answers it
-// as it answers every unknown identifier.
+// JUCE's overrides hash the identifier without testing it, so one that is
+// null or not UTF-8 never reaches them: it names no parameter, and the base
+// answers it as it answers every unknown identifier.
 #define AAX_DISPATCH_BY_IDENTIFIER(identifier, operation, ...) \
-    ((identifier) == nullptr ? AAX_CEffectParameters::operation (__VA_ARGS__) : operation (__VA_ARGS__))
+    (! AAX_IsReadableHostText (identifier) ? AAX_CEffectParameters::operation (__VA_ARGS__) : operation (__VA_ARGS__))
 
 AAX_CEffectParameters::AAX_CEffectParameters() = default;
 
@@ -157,13 +181,38 @@ AAX_Result AAX_CEffectParameters::Uninitialize()
     return AAX_SUCCESS;
 }
 
+// Checked here, before JUCE's override or the base reads any of it. What
+// cannot be read safely is not passed on, and the host still hears 0: a
+// notification asks for no answer.
 AAX_Result AAX_CEffectParameters::AcceptNotification (AAX_CTypeID type, const void* data, uint32_t size)
 {
-    // Checked here, before JUCE's override or the base reads any of it.
+    if (type == AAX_eNotificationEvent_TrackNameChanged)
+    {
+        // The data is the host's string object, whose size hosts report
+        // differently: the object and its text are checked instead, and JUCE
+        // reads a copy of the text that was checked.
+        if (data == nullptr)
+            return AAX_SUCCESS;
+
+        const char* text = static_cast<const AAX_IString*> (data)->TextPointer();
+
+        if (! AAX_IsReadableHostText (text))
+            return AAX_SUCCESS;
+
+        const AAX_CString name (text);
+        return NotificationReceived (type, &name, sizeof name);
+    }
+
     const uint32_t needed = notificationRecordSize (type);
 
     if (needed > 0 && (data == nullptr || size < needed))
-        return AAX_ERROR_INVALID_ARGUMENT;
+        return AAX_SUCCESS;
+
+    if (type == AAX_eNotificationEvent_TransportStateChanged)
+    {
+        const AAX_TransportStateInfo_V1 state = transportStateOf (data);
+        return NotificationReceived (type, &state, sizeof state);
+    }
 
     return NotificationReceived (type, data, size);
 }
@@ -394,6 +443,13 @@ AAX_Result AAX_CEffectParameters::SpareQueryA (const void*, const void*, int32_t
 AAX_Result AAX_CEffectParameters::ParseParameterText (AAX_CParamID identifier, double* out, const AAX_IString& text) const
 {
     AAX_RETURN_IF_NULL (out);
+
+    // JUCE and the base both read the host's text: only well-formed UTF-8
+    // converts, and an unknown identifier is still named first.
+    if (! AAX_IsReadableHostText (text.TextPointer()))
+        return mParameterManager.LookupByID (identifier) == nullptr ? AAX_ERROR_INVALID_PARAMETER_ID
+                                                                   : AAX_ERROR_INVALID_STRING_CONVERSION;
+
     return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterValueFromString, identifier, out, text);
 }
 
@@ -421,7 +477,7 @@ AAX_Result AAX_CEffectParameters::FormatParameterValue (AAX_CParamID identifier,
     if (! isUsable (normalized))
         return AAX_ERROR_INVALID_ARGUMENT;
 
-    return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterStringFromValue, identifier, normalized, out, limit);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterStringFromValue, identifier, clampUnit (normalized), out, limit);
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue (AAX_CParamID identifier, double normalized, AAX_IString* out, int32_t limit) const
@@ -476,7 +532,7 @@ AAX_Result AAX_CEffectParameters::RequestParameterNormalized (AAX_CParamID ident
     if (! isUsable (normalized))
         return AAX_ERROR_INVALID_ARGUMENT;
 
-    return AAX_DISPATCH_BY_IDENTIFIER (identifier, SetParameterNormalizedValue, identifier, normalized);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, SetParameterNormalizedValue, identifier, clampUnit (normalized));
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue (AAX_CParamID identifier, double normalized)
@@ -495,7 +551,7 @@ AAX_Result AAX_CEffectParameters::RequestParameterDelta (AAX_CParamID identifier
     if (! isUsable (delta))
         return AAX_ERROR_INVALID_ARGUMENT;
 
-    return AAX_DISPATCH_BY_IDENTIFIER (identifier, SetParameterNormalizedRelative, identifier, delta);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, SetParameterNormalizedRelative, identifier, clampDelta (delta));
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative (AAX_CParamID identifier, double delta)
@@ -536,7 +592,7 @@ AAX_Result AAX_CEffectParameters::ApplyParameterNormalized (AAX_CParamID identif
     if (! isUsable (normalized))
         return AAX_ERROR_INVALID_ARGUMENT;
 
-    return AAX_DISPATCH_BY_IDENTIFIER (identifier, UpdateParameterNormalizedValue, identifier, normalized, source);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, UpdateParameterNormalizedValue, identifier, clampUnit (normalized), source);
 }
 
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue (AAX_CParamID identifier, double normalized, AAX_EUpdateSource)

@@ -136,7 +136,13 @@ AAX_Result AAX_VController::RelayV3Slot25 (AAX_CBoolean* flag) const
         return AAX_ERROR_UNIMPLEMENTED;
     }
 
-    return mIControllerV3->GetIsAudioSuite (flag);
+    AAX_CHostBoolean byte = 0;
+    const AAX_Result result = mIControllerV3->GetIsAudioSuite (&byte);
+
+    if (flag != nullptr)
+        *flag = byte != 0;
+
+    return result;
 }
 
 IACFUnknown* AAX_VController::CreateHostPageTable() const

@@ -7,30 +7,45 @@
 
 #include <atomic>
 
+class AAX_CEffectParameters;
+class AAX_IEffectGUI;
+
 namespace
 {
-    using AAX_CreationFunction = void* (AAX_CALLBACK*) ();
+    // The plug-in's creation functions, each called through the type it is
+    // defined with (JUCE's client defines them so); calling one through
+    // another function type is undefined.
+    using EffectParametersCreator = AAX_CEffectParameters* (AAX_CALLBACK*) ();
+    using EffectGUICreator = AAX_IEffectGUI* (AAX_CALLBACK*) ();
 
     // The plug-in's own creation functions, by kind (a module describes one effect).
-    std::atomic<AAX_CreationFunction> gCreators[2] {};
+    std::atomic<void*> gCreators[2] {};
+
+    void* Create (int32_t kind, void* creationFunction)
+    {
+        if (kind == kAAX_ProcPtrID_Create_EffectParameters)
+            return reinterpret_cast<EffectParametersCreator> (creationFunction)();
+
+        return reinterpret_cast<EffectGUICreator> (creationFunction)();
+    }
 
     // What the host gets instead: the plug-in's function run on the module's
     // UI thread, where its objects are also destroyed (CACFUnknown::DestroySelf
     // of the effect and GUI bases), so that the UI toolkit's objects and counts
     // are built and torn down on one thread, never beside it on a host thread.
-    template <int Kind>
+    template <int32_t Kind>
     void* AAX_CALLBACK CreateOnUIThread()
     {
-        const AAX_CreationFunction create = gCreators[Kind].load();
+        void* const creationFunction = gCreators[Kind].load();
         void* made = nullptr;
 
-        if (create != nullptr)
+        if (creationFunction != nullptr)
         {
             AAX_RunOnUIThread ([&]
             {
                 try
                 {
-                    made = create();
+                    made = Create (Kind, creationFunction);
                 }
                 catch (...)
                 {
@@ -50,11 +65,11 @@ namespace
         switch (kind)
         {
             case kAAX_ProcPtrID_Create_EffectParameters:
-                gCreators[kAAX_ProcPtrID_Create_EffectParameters] = reinterpret_cast<AAX_CreationFunction> (creationFunction);
+                gCreators[kAAX_ProcPtrID_Create_EffectParameters] = creationFunction;
                 return reinterpret_cast<void*> (&CreateOnUIThread<kAAX_ProcPtrID_Create_EffectParameters>);
 
             case kAAX_ProcPtrID_Create_EffectGUI:
-                gCreators[kAAX_ProcPtrID_Create_EffectGUI] = reinterpret_cast<AAX_CreationFunction> (creationFunction);
+                gCreators[kAAX_ProcPtrID_Create_EffectGUI] = creationFunction;
                 return reinterpret_cast<void*> (&CreateOnUIThread<kAAX_ProcPtrID_Create_EffectGUI>);
 
             default:

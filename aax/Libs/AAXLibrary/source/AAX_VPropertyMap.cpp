@@ -83,13 +83,13 @@ AAX_CBoolean AAX_VPropertyMap::ReadProperty (int32_t propertyID, int32_t* value)
         return false;
     }
 
-    return mIPropertyMap->GetProperty (propertyID, value);
+    return mIPropertyMap->GetProperty (propertyID, value) != 0;
 }
 
 AAX_CBoolean AAX_VPropertyMap::ReadPointerProperty (int32_t propertyID, const void** value) const
 {
     if (mIPropertyMapV3 != nullptr)
-        return mIPropertyMapV3->GetPointerProperty (propertyID, value);
+        return mIPropertyMapV3->GetPointerProperty (propertyID, value) != 0;
 
     if (value == nullptr)
         return false;
@@ -158,7 +158,7 @@ AAX_CBoolean AAX_VPropertyMap::RelayV2Slot7 (AAX_RelayArg a, AAX_RelayArg b, AAX
     if (mIPropertyMapV2 == nullptr)
         return false;
 
-    return mIPropertyMapV2->RelaySlot7 (a, b, c, d);
+    return mIPropertyMapV2->RelaySlot7 (a, b, c, d) != 0;
 }
 
 IACFUnknown* AAX_VPropertyMap::UnderlyingUnknown() const

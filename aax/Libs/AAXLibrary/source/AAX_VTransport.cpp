@@ -51,7 +51,19 @@ AAX_Result AAX_VTransport::FetchMeter (int32_t* numerator, int32_t* denominator)
 
 AAX_Result AAX_VTransport::FetchPlaying (AAX_CBoolean* playing) const
 {
-    AAX_TRANSPORT_FORWARD (mITransport, AAX_ERROR_NULL_OBJECT, IsTransportPlaying (playing), playing)
+    if (mITransport == nullptr)
+    {
+        ClearOutputs (playing);
+        return AAX_ERROR_NULL_OBJECT;
+    }
+
+    AAX_CHostBoolean byte = 0;
+    const AAX_Result result = mITransport->IsTransportPlaying (&byte);
+
+    if (playing != nullptr)
+        *playing = byte != 0;
+
+    return result;
 }
 
 AAX_Result AAX_VTransport::FetchTickPosition (int64_t* ticks) const
@@ -61,8 +73,19 @@ AAX_Result AAX_VTransport::FetchTickPosition (int64_t* ticks) const
 
 AAX_Result AAX_VTransport::FetchLoopPosition (AAX_CBoolean* looping, int64_t* startTicks, int64_t* endTicks) const
 {
-    AAX_TRANSPORT_FORWARD (mITransport, AAX_ERROR_NULL_OBJECT, GetCurrentLoopPosition (looping, startTicks, endTicks),
-                           looping, startTicks, endTicks)
+    if (mITransport == nullptr)
+    {
+        ClearOutputs (looping, startTicks, endTicks);
+        return AAX_ERROR_NULL_OBJECT;
+    }
+
+    AAX_CHostBoolean byte = 0;
+    const AAX_Result result = mITransport->GetCurrentLoopPosition (&byte, startTicks, endTicks);
+
+    if (looping != nullptr)
+        *looping = byte != 0;
+
+    return result;
 }
 
 AAX_Result AAX_VTransport::FetchSamplePosition (int64_t* samples) const

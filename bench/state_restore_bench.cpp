@@ -1,29 +1,18 @@
-// Restoring saved states: the plug-in's own save, the other spellings of the
-// same tree (a save JUCE wrote under de_DE with comments and references),
-// and the hostile blobs that hang, exhaust or crash JUCE's own XML parser,
-// which must be refused within a millisecond. Time per restore, through
-// setStateInformation, with nothing else going on.
+// Restoring saved states: the plug-in's own save, other spellings of the
+// same tree (a byte order mark, comments, references, numbers as JUCE
+// writes them under de_DE and fr_FR), the hostile blobs that hang, exhaust
+// or crash JUCE's own XML parser, and large well-formed ones. Time per
+// restore, through setStateInformation, with nothing else going on.
 #include "Tarvx_zelAudioProcessor.h"
 
-#include <benchmark/benchmark.h>
+#include "ProcessorBenchmarkMain.h"
+#include "common/StateBlob.h"
 
 #include <string>
 
 namespace
 {
-juce::MemoryBlock blobWithText (const std::string& text)
-{
-    juce::MemoryBlock blob;
-    const juce::uint8 version = 1;
-    blob.append (&version, 1);
-    blob.append ("VC2!", 4);
-    const auto n = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
-    blob.append (&n, 4);
-    blob.append (text.data(), text.size());
-    const char zero = 0;
-    blob.append (&zero, 1);
-    return blob;
-}
+juce::MemoryBlock blobWithText (const std::string& text) { return zeltest::stateBlobWithBytes (text); }
 
 std::string repeated (const std::string& text, int times)
 {
@@ -106,14 +95,4 @@ BENCHMARK (entity_expansion)->Unit (benchmark::kMicrosecond);
 BENCHMARK (megabyte_comment)->Unit (benchmark::kMicrosecond);
 BENCHMARK (hundred_thousand_references)->Unit (benchmark::kMicrosecond);
 
-int main (int argc, char** argv)
-{
-    // The processor needs JUCE's message manager (its timer and notices).
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main (int argc, char** argv) { return runProcessorBenchmarks (argc, argv); }

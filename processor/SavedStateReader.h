@@ -25,8 +25,9 @@
     It refuses anything else: a DTD or any other entity, processing
     instructions other than the declaration, CDATA, text, elements other
     than PARAM, anything nested in a PARAM, attributes other than one id and
-    at most one value, control characters other than tab and line breaks,
-    invalid UTF-8 and references to NUL, a surrogate or beyond U+10FFFF.
+    at most one value, control characters other than tab and line breaks
+    written as themselves, invalid UTF-8, and references to NUL, to a
+    surrogate, beyond U+10FFFF or with more digits than JUCE's reader takes.
 
     The work is one pass over the bytes, without recursion or backtracking.
 */

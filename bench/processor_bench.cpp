@@ -6,7 +6,7 @@
 // zel_bench: time of one block divided by frames x channels.
 #include "Tarvx_zelAudioProcessor.h"
 
-#include <benchmark/benchmark.h>
+#include "ProcessorBenchmarkMain.h"
 
 #include <cmath>
 
@@ -136,14 +136,4 @@ void engine_alone (benchmark::State& state)
 BENCHMARK (engine_alone)->Name ("engine_alone/bands:4/channels:2/block:512");
 BENCHMARK (processor_block)->Name ("processor_block/bands:4/channels:2/block:512");
 
-int main (int argc, char** argv)
-{
-    // The processor needs JUCE's message manager (its timer and notices).
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main (int argc, char** argv) { return runProcessorBenchmarks (argc, argv); }

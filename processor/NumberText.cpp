@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace zel
 {
@@ -113,6 +114,94 @@ std::optional<double> parsePlainDecimal (std::string_view text)
     double value = 0.0;
     const auto [end, error] = std::from_chars (first, text.data() + text.size(), value, std::chars_format::general);
     if (error != std::errc() || end != text.data() + text.size() || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> readSavedNumber (std::string_view text)
+{
+    if (auto plain = parsePlainDecimal (text))
+        return plain;
+
+    // What a group separator may be: the bytes JUCE writes under glibc's
+    // locales (libstdc++ writes U+202F as ' ' and U+2019 as '\''), and the
+    // characters themselves, which other writers and hand edits use.
+    static constexpr std::string_view groupSeparators[] = { ".", ",", " ", "'", "\xc2\xa0", "\xe2\x80\xaf", "\xe2\x80\x99" };
+    auto separatorAt = [text] (size_t at) -> std::string_view
+    {
+        for (const auto separator : groupSeparators)
+            if (text.substr (at, separator.size()) == separator)
+                return separator;
+        return {};
+    };
+
+    // The plain decimal this text stands for, built up for from_chars.
+    std::string plain;
+    plain.reserve (text.size());
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        if (text[i++] == '-')
+            plain += '-';
+
+    const auto mantissaEnd = std::min (text.find_first_of ("eE", i), text.size());
+    const auto decimalAt = text.substr (0, mantissaEnd).find_last_of (".,");
+    const auto integerEnd = decimalAt != std::string_view::npos && decimalAt >= i ? decimalAt : mantissaEnd;
+
+    // The integer digits: one group of any length, or groups of three after
+    // a first of one to three, all parted by the same separator.
+    std::string_view separator;
+    size_t groupDigits = 0, groups = 0;
+    while (i < integerEnd)
+    {
+        if (isDigit (text[i]))
+        {
+            plain += text[i++];
+            ++groupDigits;
+            continue;
+        }
+        const auto next = separatorAt (i);
+        if (next.empty() || (! separator.empty() && next != separator) || groupDigits == 0 || (groups == 0 ? groupDigits > 3 : groupDigits != 3))
+            return std::nullopt;
+        if (integerEnd != mantissaEnd && next == text.substr (integerEnd, 1))
+            return std::nullopt;   // the decimal separator never groups
+        separator = next;
+        i += next.size();
+        ++groups;
+        groupDigits = 0;
+    }
+    if (groupDigits == 0 || (groups > 0 && groupDigits != 3))
+        return std::nullopt;
+
+    if (integerEnd != mantissaEnd)
+    {
+        const bool comma = text[i++] == ',';
+        const auto fractionStart = i;
+        while (i < mantissaEnd && isDigit (text[i]))
+            ++i;
+        if (i != mantissaEnd || (i == fractionStart && ! comma))
+            return std::nullopt;
+        if (i > fractionStart)
+            plain.append (".").append (text.substr (fractionStart, i - fractionStart));
+    }
+
+    if (i < text.size())
+    {
+        plain += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            if (text[i++] == '-')
+                plain += '-';
+        const auto exponentStart = i;
+        while (i < text.size() && isDigit (text[i]))
+            plain += text[i++];
+        if (i == exponentStart || i != text.size())
+            return std::nullopt;
+    }
+
+    double value = 0.0;
+    const auto* end = plain.data() + plain.size();
+    const auto [stop, error] = std::from_chars (plain.data(), end, value, std::chars_format::general);
+    if (error != std::errc() || stop != end || ! std::isfinite (value))
         return std::nullopt;
     return value;
 }

@@ -21,6 +21,17 @@ namespace zel
 // "inf", "nan" and values beyond the range of a double, gives nothing.
 std::optional<double> parsePlainDecimal (std::string_view text);
 
+// The value of a number in a saved state: a plain decimal as above, or the
+// text JUCE's number writer gives while a host has set the C++ global locale
+// ("-24,0", "0,", "1,e-6", "9,999999974752427e-7", "2.000,0", "2 000,0",
+// "2'000.0", "2,000.0"). There the last '.' or ',' before any exponent is the
+// decimal separator; after a ',' the digits may be missing, as JUCE drops
+// trailing zeros up to it. The integer digits may be grouped in threes by
+// one other separator: '.', ',', ' ', '\'', U+00A0, U+202F or U+2019. Every
+// text that parsePlainDecimal reads gives the same value here; anything else
+// gives nothing.
+std::optional<double> readSavedNumber (std::string_view text);
+
 // The number a user typed into a host's field for a parameter, read as
 // JUCE's own reader reads it (leading and trailing text ignored, "5 dB" is
 // 5, ".5" is 0.5, text without a number is 0) but without its faults: "nan"

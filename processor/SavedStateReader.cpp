@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace zel
 {
@@ -47,6 +49,51 @@ bool isCleanUtf8 (std::string_view text) noexcept
     return isStrictUtf8 (text);
 }
 
+// A code point up to U+10FFFF that a reference may stand for: any but NUL
+// (JUCE's strings end there) and the surrogates, which are no characters.
+bool isReferableCharacter (std::uint32_t code) noexcept
+{
+    return code != 0 && ! (code >= 0xd800 && code <= 0xdfff);
+}
+
+void appendUtf8 (std::string& out, std::uint32_t code)
+{
+    if (code < 0x80)
+    {
+        out += (char) code;
+        return;
+    }
+    if (code < 0x800)
+    {
+        out += (char) (0xc0 | (code >> 6));
+    }
+    else
+    {
+        if (code < 0x10000)
+        {
+            out += (char) (0xe0 | (code >> 12));
+        }
+        else
+        {
+            out += (char) (0xf0 | (code >> 18));
+            out += (char) (0x80 | ((code >> 12) & 0x3f));
+        }
+        out += (char) (0x80 | ((code >> 6) & 0x3f));
+    }
+    out += (char) (0x80 | (code & 0x3f));
+}
+
+int digitValue (char c, bool hexadecimal) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hexadecimal && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hexadecimal && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // A cursor over the XML text. Every step either consumes what it expects or
 // fails; nothing backtracks, so the scan is linear in the text.
 class Scanner
@@ -56,20 +103,26 @@ public:
 
     std::optional<std::vector<SavedParameter>> document()
     {
-        if (! declaration())
+        literal (BYTE_ORDER_MARK);
+        if (! declaration() || ! miscellany())
             return std::nullopt;
-        skipSpace();
 
         std::vector<SavedParameter> parameters;
-        if (! rootElement (parameters))
+        if (! rootElement (parameters) || ! miscellany())
             return std::nullopt;
-        skipSpace();
         if (pos != text.size())
             return std::nullopt;
         return parameters;
     }
 
 private:
+    static constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+
+    // JUCE's reader gives up on a reference with more digits than these, so
+    // this one does too: both then read every reference it takes alike.
+    static constexpr size_t MAX_DECIMAL_REFERENCE_DIGITS = 12;
+    static constexpr size_t MAX_HEX_REFERENCE_DIGITS = 8;
+
     std::string_view text;
     size_t pos = 0;
 
@@ -100,9 +153,62 @@ private:
         return text.substr (start, pos - start);
     }
 
-    // name = "value" or name = 'value'; the value holds no markup and no
-    // reference, so its bytes are its text.
-    bool attribute (std::string_view& attributeName, std::string_view& value) noexcept
+    // Whitespace and comments, where the document may hold them. A comment
+    // ends at the first "-->", as in JUCE's reader.
+    bool miscellany() noexcept
+    {
+        for (;;)
+        {
+            skipSpace();
+            if (! literal ("<!--"))
+                return true;
+            const auto end = text.find ("-->", pos);
+            if (end == std::string_view::npos)
+                return false;
+            pos = end + 3;
+        }
+    }
+
+    // After an '&' in an attribute value: one of the five predefined
+    // entities, or a character reference, appended to value decoded.
+    bool reference (std::string& value)
+    {
+        static constexpr struct { std::string_view name; char character; } predefined[] = {
+            { "amp;", '&' }, { "lt;", '<' }, { "gt;", '>' }, { "quot;", '"' }, { "apos;", '\'' },
+        };
+        for (const auto& entity : predefined)
+        {
+            if (literal (entity.name))
+            {
+                value += entity.character;
+                return true;
+            }
+        }
+
+        if (! literal ("#"))
+            return false;
+        const bool hexadecimal = literal ("x");
+        const auto maxDigits = hexadecimal ? MAX_HEX_REFERENCE_DIGITS : MAX_DECIMAL_REFERENCE_DIGITS;
+        std::uint32_t code = 0;
+        size_t digits = 0;
+        for (; more() && text[pos] != ';'; ++pos)
+        {
+            const auto digit = digitValue (text[pos], hexadecimal);
+            if (digit < 0 || ++digits > maxDigits)
+                return false;
+            code = code * (hexadecimal ? 16u : 10u) + (std::uint32_t) digit;
+            if (code > 0x10ffff)
+                return false;   // beyond Unicode, and before the sum could wrap
+        }
+        if (digits == 0 || ! literal (";") || ! isReferableCharacter (code))
+            return false;
+        appendUtf8 (value, code);
+        return true;
+    }
+
+    // name = "value" or name = 'value'. The value holds no markup; where
+    // references are allowed they are decoded.
+    bool attribute (std::string_view& attributeName, std::string& value, bool referencesAllowed)
     {
         attributeName = name();
         if (attributeName.empty())
@@ -114,36 +220,56 @@ private:
         const auto quote = peek();
         if (quote != '"' && quote != '\'')
             return false;
-        const auto start = ++pos;
-        while (more() && text[pos] != quote)
-        {
-            if (text[pos] == '<' || text[pos] == '&')
-                return false;
-            ++pos;
-        }
-        if (! more())
-            return false;
-        value = text.substr (start, pos - start);
         ++pos;
-        return true;
+
+        value.clear();
+        for (;;)
+        {
+            const auto stop = std::min (text.find_first_of (quote == '"' ? "\"<&" : "'<&", pos), text.size());
+            value.append (text.substr (pos, stop - pos));
+            pos = stop;
+            if (! more() || text[pos] == '<')
+                return false;
+            if (text[pos] == quote)
+            {
+                ++pos;
+                return true;
+            }
+            ++pos;
+            if (! referencesAllowed || ! reference (value))
+                return false;
+        }
     }
 
-    // <?xml version="1.0"?> or <?xml version="1.0" encoding="UTF-8"?>
-    bool declaration() noexcept
+    // None, or <?xml version="1.0"?> with, in this order, an optional
+    // encoding="UTF-8" and an optional standalone="yes" or "no".
+    bool declaration()
     {
-        if (! literal ("<?xml") || ! skipSpace())
+        if (! literal ("<?xml"))
+            return true;
+        if (! skipSpace())
             return false;
 
-        std::string_view attributeName, value;
-        if (! attribute (attributeName, value) || attributeName != "version" || value != "1.0")
+        std::string_view attributeName;
+        std::string value;
+        if (! attribute (attributeName, value, false) || attributeName != "version" || value != "1.0")
             return false;
 
-        const bool spaced = skipSpace();
-        if (spaced && peek() != '?')
+        static constexpr std::string_view optionalNames[] = { "encoding", "standalone" };
+        size_t next = 0;
+        while (skipSpace() && peek() != '?')
         {
-            if (! attribute (attributeName, value) || attributeName != "encoding" || ! equalsIgnoringAsciiCase (value, "UTF-8"))
+            if (! attribute (attributeName, value, false))
                 return false;
-            skipSpace();
+            while (next < std::size (optionalNames) && optionalNames[next] != attributeName)
+                ++next;
+            if (next == std::size (optionalNames))
+                return false;
+            if (next == 0 && ! equalsIgnoringAsciiCase (value, "UTF-8"))
+                return false;
+            if (next == 1 && value != "yes" && value != "no")
+                return false;
+            ++next;
         }
         return literal ("?>");
     }
@@ -184,7 +310,8 @@ private:
 
         for (;;)
         {
-            skipSpace();
+            if (! miscellany())
+                return false;
             if (text.substr (pos, 2) == "</")
                 return endTag (rootName);
             if (! paramElement (parameters))
@@ -197,30 +324,26 @@ private:
         if (! literal ("<") || name() != PARAM_NAME)
             return false;
 
-        std::optional<std::string_view> id, value;
+        std::optional<std::string> id, value;
         while (skipSpace() && peek() != '/' && peek() != '>')
         {
-            std::string_view attributeName, attributeValue;
-            if (! attribute (attributeName, attributeValue))
+            std::string_view attributeName;
+            std::string attributeValue;
+            if (! attribute (attributeName, attributeValue, true))
                 return false;
 
             auto* slot = attributeName == "id" ? &id : attributeName == "value" ? &value : nullptr;
             if (slot == nullptr || slot->has_value())
                 return false;
-            *slot = attributeValue;
+            *slot = std::move (attributeValue);
         }
 
         if (! id.has_value() || ! closeLeaf (PARAM_NAME))
             return false;
-        parameters.push_back ({ *id, value });
+        parameters.push_back ({ std::move (*id), std::move (value) });
         return true;
     }
 };
-}
-
-bool isSavedName (std::string_view text) noexcept
-{
-    return std::all_of (text.begin(), text.end(), isNameChar);
 }
 
 std::optional<std::vector<SavedParameter>> scanSavedStateXml (std::string_view text)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,31 +15,31 @@
 
         <?xml version="1.0" encoding="UTF-8"?> <PARAMETERS><PARAM id=".." value=".."/>...</PARAMETERS>
 
-    The reader accepts that form and the XML spellings of it that a hand
-    edit produces (whitespace and line breaks between markup, single or
-    double quotes, attributes in either order, <PARAM ...></PARAM>, a root
-    written in another case). It refuses anything else: a DTD, comments,
-    processing instructions other than the declaration, text, entity or
-    character references, elements other than PARAM, anything nested in a
-    PARAM, attributes other than one id and at most one value, control
-    characters and invalid UTF-8.
+    The reader accepts that form and the spellings of the same tree that
+    JUCE's writer, other versions and hand edits produce: a UTF-8 byte order
+    mark; no declaration, or one with standalone="yes" or "no"; whitespace
+    and line breaks between markup; comments outside PARAM; single or double
+    quotes; attributes in either order; <PARAM ...></PARAM>; a root written
+    in another case; and in attribute values the five predefined entities
+    and decimal or hexadecimal character references, which are decoded.
+    It refuses anything else: a DTD or any other entity, processing
+    instructions other than the declaration, CDATA, text, elements other
+    than PARAM, anything nested in a PARAM, attributes other than one id and
+    at most one value, control characters other than tab and line breaks
+    written as themselves, invalid UTF-8, and references to NUL, to a
+    surrogate, beyond U+10FFFF or with more digits than JUCE's reader takes.
 
-    The work is one pass over the bytes, without recursion.
+    The work is one pass over the bytes, without recursion or backtracking.
 */
 namespace zel
 {
-// One PARAM element. The views point into the scanned bytes. A PARAM
-// without a value attribute (an older version saved those) has no value.
+// One PARAM element, its attribute values decoded. A PARAM without a value
+// attribute (an older version saved those) has no value.
 struct SavedParameter
 {
-    std::string_view id;
-    std::optional<std::string_view> value;
+    std::string id;
+    std::optional<std::string> value;
 };
-
-// True when every byte of text is one that names are made of here (ASCII
-// letters, digits, '_', '-', '.', ':'), which JUCE's XML writer writes as
-// itself.
-bool isSavedName (std::string_view text) noexcept;
 
 // The PARAM elements of a saved state blob in document order, or nothing
 // when the blob is not the form described above.

@@ -4,7 +4,9 @@
 #include "NumberText.h"
 #include "SavedStateReader.h"
 #include "UpdateReply.h"
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #ifndef ZEL_UPDATE_URL
  #define ZEL_UPDATE_URL "http://update.tarvexa.invalid:8080/pluginInit"
@@ -325,7 +327,7 @@ void Tarvx_zelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void Tarvx_zelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Outside bytes never reach a general XML parser: the reader accepts
-    // only the form getStateInformation writes.
+    // only the spellings of the tree that getStateInformation writes.
     const auto saved = zel::readSavedState (data, sizeInBytes);
     if (! saved.has_value())
         return;
@@ -338,17 +340,32 @@ void Tarvx_zelAudioProcessor::setStateInformation (const void* data, int sizeInB
 juce::ValueTree Tarvx_zelAudioProcessor::restoredState (const std::vector<zel::SavedParameter>& saved) const
 {
     static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
-    auto textOf = [] (std::string_view bytes) { return juce::String::fromUTF8 (bytes.data(), (int) bytes.size()); };
+    auto textOf = [] (const std::string& bytes) { return juce::String::fromUTF8 (bytes.data(), (int) bytes.size()); };
+
+    // An id named more than once counts where it comes last, with what it
+    // holds there: the tree state, too, applies its children in order, so
+    // the last one wins. Positions sorted by id (stable, so each run keeps
+    // the document order) show which entries a later one replaces.
+    std::vector<size_t> byId (saved.size());
+    std::iota (byId.begin(), byId.end(), (size_t) 0);
+    std::stable_sort (byId.begin(), byId.end(), [&saved] (size_t a, size_t b) { return saved[a].id < saved[b].id; });
+    std::vector<bool> replaced (saved.size(), false);
+    for (size_t k = 0; k + 1 < byId.size(); ++k)
+        if (saved[byId[k]].id == saved[byId[k + 1]].id)
+            replaced[byId[k]] = true;
 
     // Every parameter gets a value in the new tree, so that the next save is
-    // complete: the saved one when it reads as a plain number, else the
-    // current one, which is also what the tree state keeps for a parameter
-    // the blob does not name. The type is this class's constant, never read
-    // from the tree another restore may be replacing.
+    // complete: the saved one when it reads as a number, else the current
+    // one, which is also what the tree state keeps for a parameter the blob
+    // does not name. The type is this class's constant, never read from the
+    // tree another restore may be replacing.
     juce::ValueTree tree (STATE_TYPE);
     std::array<bool, zel::NUM_PARAMETERS> named {};
-    for (const auto& entry : saved)
+    for (size_t i = 0; i < saved.size(); ++i)
     {
+        if (replaced[i])
+            continue;
+        const auto& entry = saved[i];
         juce::ValueTree child (paramType);
         const auto id = textOf (entry.id);
         child.setProperty (idKey, id, nullptr);
@@ -356,20 +373,14 @@ juce::ValueTree Tarvx_zelAudioProcessor::restoredState (const std::vector<zel::S
         const auto index = zel::parameterIndex (id);
         if (index < 0)
         {
-            // Unknown to this version: kept as the tree state keeps it, when
-            // it looks like one of ours. JUCE's writer would save any other
-            // character as a reference, which restore refuses: the next save
-            // would then not restore at all.
-            if (! zel::isSavedName (entry.id)
-                || (entry.value.has_value() && ! zel::parsePlainDecimal (*entry.value).has_value()))
-                continue;
+            // Unknown to this version: kept as the tree state keeps it. JUCE's
+            // writer saves any character of it as itself or as a reference,
+            // which restore decodes, so the next load reads it back the same.
             if (entry.value.has_value())
                 child.setProperty (valueKey, textOf (*entry.value), nullptr);
         }
         else
         {
-            if (named[(size_t) index])
-                return {};   // which of two values would win is anybody's guess
             named[(size_t) index] = true;
 
             // On the parameter's grid, as the parameter itself will hold it:
@@ -377,7 +388,7 @@ juce::ValueTree Tarvx_zelAudioProcessor::restoredState (const std::vector<zel::S
             // saved as it was read, whatever the parameter holds.
             const auto& spec = zel::parameterTable()[(size_t) index];
             const auto& range = parameters[(size_t) index]->getNormalisableRange();
-            const auto number = entry.value.has_value() ? zel::parsePlainDecimal (*entry.value) : std::nullopt;
+            const auto number = entry.value.has_value() ? zel::readSavedNumber (*entry.value) : std::nullopt;
             const auto value = number.has_value() ? (double) range.snapToLegalValue ((float) juce::jlimit ((double) spec.minimum, (double) spec.maximum, *number))
                                                   : (double) getValue (index);
             child.setProperty (valueKey, value, nullptr);

@@ -36,4 +36,11 @@ private:
 
 // A locale that writes 2000.5 as "2.000,5".
 constexpr const char* DECIMAL_COMMA_LOCALE = "de_DE.UTF-8";
+
+// Locales whose digit groups JUCE's number writer parts by other
+// separators: "2 000,5" (glibc's U+202F, which libstdc++ writes as a
+// space), "2'000.5" (U+2019, written as an apostrophe) and "2,000.5".
+constexpr const char* SPACE_GROUPS_LOCALE = "fr_FR.UTF-8";
+constexpr const char* APOSTROPHE_GROUPS_LOCALE = "de_CH.UTF-8";
+constexpr const char* COMMA_GROUPS_LOCALE = "en_US.UTF-8";
 }

@@ -2,15 +2,21 @@
 // to the plug-in's own processor, which then saves again.
 //
 // What must hold for any input: the restore returns (bounded work, no crash);
-// every parameter is finite and on its range; the next save names every
-// parameter once, with its value; and that save restores into another
-// processor as the same parameters and saves as the same bytes. The process
-// runs under a decimal-comma locale, as a host that calls
-// setlocale (LC_ALL, "") does in Germany, so text numbers must not follow it.
+// a blob the state reader takes, JUCE's own XML parser reads as the same
+// tree (the same PARAMs with the same decoded ids and values, nothing else),
+// whatever spelling it uses; every parameter is finite and on its range;
+// the next save names every parameter and every id once, with its value;
+// and that save restores into another processor as the same parameters and
+// saves as the same bytes. The process runs under a decimal-comma locale, as
+// a host that calls setlocale (LC_ALL, "") does in Germany, so text numbers
+// must not follow it.
 #include "Tarvx_zelAudioProcessor.h"
+#include "SavedStateReader.h"
 #include "ZelParameterTable.h"
 #include "FuzzCheck.h"
 #include "common/MessagePump.h"
+
+#include <set>
 
 #include <clocale>
 #include <cmath>
@@ -79,11 +85,47 @@ void checkParametersOnRange (Tarvx_zelAudioProcessor& p)
     }
 }
 
+juce::String textOf (const std::string& utf8) { return juce::String::fromUTF8 (utf8.data(), (int) utf8.size()); }
+
+// Only for blobs the state reader took, so never one of the inputs on which
+// JUCE's parser hangs or overflows its stack. JUCE's reader takes no byte
+// order mark in a string, so the text goes to it without one.
+void checkJuceReadsTheSameTree (const uint8_t* data, size_t size, const std::vector<zel::SavedParameter>& scanned)
+{
+    const auto* bytes = reinterpret_cast<const char*> (data);
+    const auto declared = (size_t) juce::ByteOrder::littleEndianInt (bytes + 5);
+    auto text = std::string_view (bytes + 9, std::min (declared, size - 9));
+    text = text.substr (0, text.find ('\0'));
+    if (text.substr (0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix (3);
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    zelfuzz::check (xml != nullptr && xml->getTagName().equalsIgnoreCase ("PARAMETERS"), "JUCE reads a state the reader takes");
+    zelfuzz::check (xml->getNumAttributes() == 0 && xml->getNumChildElements() == (int) scanned.size(),
+                    "JUCE reads as many PARAMs as the reader, and nothing else");
+
+    size_t i = 0;
+    for (auto* child : xml->getChildIterator())
+    {
+        const auto& entry = scanned[i++];
+        zelfuzz::check (child->hasTagName ("PARAM") && child->getNumChildElements() == 0, "JUCE reads each PARAM as the reader does");
+        zelfuzz::check (child->getNumAttributes() == (entry.value.has_value() ? 2 : 1), "JUCE reads the same attributes");
+        zelfuzz::check (child->getStringAttribute ("id") == textOf (entry.id), "JUCE decodes the same id");
+        zelfuzz::check (child->hasAttribute ("value") == entry.value.has_value()
+                            && (! entry.value.has_value() || child->getStringAttribute ("value") == textOf (*entry.value)),
+                        "JUCE decodes the same value");
+    }
+}
+
 void checkSaveIsComplete (Tarvx_zelAudioProcessor& p, const juce::MemoryBlock& saved)
 {
     zelfuzz::check (saved.getSize() > 1 && saved[0] == 1, "a save starts with its version byte");
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.begin() + 1, (int) saved.getSize() - 1);
     zelfuzz::check (xml != nullptr && xml->hasTagName ("PARAMETERS"), "a save holds the tree state");
+
+    std::set<juce::String> ids;
+    for (auto* child : xml->getChildIterator())
+        zelfuzz::check (ids.insert (child->getStringAttribute ("id")).second, "a save names every id once");
 
     for (int i = 0; i < zel::NUM_PARAMETERS; ++i)
     {
@@ -117,6 +159,9 @@ void pumpMessages()
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& f = fixture();
+    if (const auto scanned = zel::readSavedState (data, (int) std::min (size, (size_t) INT32_MAX)))
+        checkJuceReadsTheSameTree (data, size, *scanned);
+
     reset (f.restored, 0.0f);
     f.restored.setStateInformation (data, (int) std::min (size, (size_t) INT32_MAX));
     checkParametersOnRange (f.restored);

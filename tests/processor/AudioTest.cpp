@@ -319,6 +319,43 @@ TEST (AudioProcessor, OneBadSampleRateNeverDisablesTheInstance)
     }
 }
 
+TEST (AudioProcessor, CrossoversAreRaisedOnlyWhereTheEnginesFloorDemands)
+{
+    // The engine's filters need a crossover of at least 5e-4 rad per sample;
+    // up to 96 kHz that lies below the parameters' 10 Hz minimum, so every
+    // setting reaches the engine as it is. Above, only what lies under the
+    // floor is raised, to the floor itself.
+    constexpr double floorOmega = 5.0e-4;
+    struct Case { int rate; float expected; };
+    const Case cases[] = {
+        { 44100, 10.0f }, { 48000, 10.0f }, { 96000, 10.0f },
+        { 192000, (float) (floorOmega * 192000 / juce::MathConstants<double>::twoPi) },   // 15.3 Hz
+        { 768000, (float) (floorOmega * 768000 / juce::MathConstants<double>::twoPi) },   // 61.1 Hz
+    };
+
+    Tarvx_zelAudioProcessor p;
+    setParameter (p, "Crossover1", 10.0);
+    setParameter (p, "Crossover2", 100.0);
+    setParameter (p, "Crossover3", 12000.0);
+    juce::MidiBuffer midi;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        p.prepareToPlay (c.rate, 64);
+        juce::AudioBuffer<float> block (2, 64);
+        block.clear();
+        p.processBlock (block, midi);
+        const auto* hz = p.getEngineParams().crossover_hz;
+        EXPECT_FLOAT_EQ (hz[0], c.expected) << "in a block";
+        EXPECT_FLOAT_EQ (hz[1], 100.0f);
+        EXPECT_FLOAT_EQ (hz[2], 12000.0f);
+
+        // The preparation hands the engine the same.
+        p.prepareToPlay (c.rate, 64);
+        EXPECT_FLOAT_EQ (hz[0], c.expected) << "after a preparation";
+    }
+}
+
 TEST (AudioProcessor, PacketsReachTheSnapshotAndAnEmptyBlockStillMeters)
 {
     Tarvx_zelAudioProcessor p;

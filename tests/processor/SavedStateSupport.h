@@ -3,6 +3,7 @@
 // Saving, restoring and comparing whole processor states in the tests.
 #include "Tarvx_zelAudioProcessor.h"
 #include "../common/StateBlob.h"
+#include "../common/ScopedProcessLocale.h"
 
 namespace zeltest
 {
@@ -29,6 +30,27 @@ inline juce::String xmlTextOf (const juce::MemoryBlock& blob)
 inline juce::MemoryBlock blobWithBytes (const std::string& utf8) { return stateBlobWithBytes (utf8); }
 
 inline juce::MemoryBlock blobWithXml (const juce::String& xml) { return blobWithBytes (xml.toStdString()); }
+
+// A saved state as JUCE's own writer makes it from a tree whose values are
+// numbers, while the process runs under the given locale (as an earlier
+// version did, and any JUCE plug-in does in a host that sets the C++
+// global locale): under de_DE 2000 is written "2.000,0". Empty when the
+// locale is missing.
+inline juce::MemoryBlock blobAsJuceWritesIt (const juce::ValueTree& state, const char* locale)
+{
+    const ScopedProcessLocale scope (locale);
+    if (! scope.active)
+        return {};
+    const auto xml = state.createXml();
+    juce::MemoryBlock xmlBlock;
+    juce::AudioProcessor::copyXmlToBinary (*xml, xmlBlock);
+
+    juce::MemoryBlock blob;
+    const juce::uint8 version = 1;
+    blob.append (&version, 1);
+    blob.append (xmlBlock.getData(), xmlBlock.getSize());
+    return blob;
+}
 
 // Every parameter's normalised value, in host order.
 inline juce::Array<float> allValues (Tarvx_zelAudioProcessor& p)

@@ -71,13 +71,36 @@ TEST (StateRestore, HostileOrForeignXmlIsRefusedWithNothingChanged)
                                             "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
                                             "<PARAMETERS><PARAM id=\"InputGain\" value=\"&d;&d;&d;&d;&d;&d;&d;&d;\"/></PARAMETERS>" },
         { "DTD alone", inserted (DECLARATION, dtd) },
-        // Everything else the plug-in never writes.
-        { "comment", inserted ("<PARAMETERS>", "<!-- note -->") },
+        // Everything else no writer of this tree gives.
         { "CDATA", inserted ("<PARAMETERS>", "<![CDATA[x]]>") },
         { "other processing instruction", inserted ("<PARAMETERS>", "<?php echo 1; ?>") },
+        { "processing instruction named like the declaration", inserted (DECLARATION, "<?xml-stylesheet href=\"a.xsl\"?>") },
+        { "second declaration", inserted (DECLARATION, DECLARATION) },
         { "text between elements", inserted ("<PARAMETERS>", "hello") },
-        { "entity reference in a value", stateNaming ("<PARAM id=\"InputGain\" value=\"&#53;\"/>") },
-        { "predefined entity in an id", stateNaming ("<PARAM id=\"Input&amp;Gain\" value=\"5\"/>") },
+        { "comment inside a PARAM", stateNaming ("<PARAM id=\"InputGain\" value=\"5\"><!-- note --></PARAM>") },
+        { "comment before the declaration", "<!-- note -->" + good },
+        { "comment never closed", inserted ("<PARAMETERS>", "<!-- note -- >") },
+        { "comment not opened as one", inserted ("<PARAMETERS>", "<!- note -->") },
+        { "entity the DTD would define", stateNaming ("<PARAM id=\"InputGain\" value=\"&e;\"/>") },
+        { "HTML entity", stateNaming ("<PARAM id=\"InputGain\" value=\"5&nbsp;\"/>") },
+        { "predefined entity in capitals", stateNaming ("<PARAM id=\"InputGain\" value=\"5&AMP;\"/>") },
+        { "ampersand alone", stateNaming ("<PARAM id=\"InputGain\" value=\"5 & 6\"/>") },
+        { "reference without its semicolon", stateNaming ("<PARAM id=\"InputGain\" value=\"&#53\"/>") },
+        { "reference without digits", stateNaming ("<PARAM id=\"InputGain\" value=\"&#;5\"/>") },
+        { "hexadecimal reference without digits", stateNaming ("<PARAM id=\"InputGain\" value=\"&#x;5\"/>") },
+        { "hexadecimal reference with a capital X", stateNaming ("<PARAM id=\"InputGain\" value=\"&#X35;\"/>") },
+        { "letter in a decimal reference", stateNaming ("<PARAM id=\"InputGain\" value=\"&#5a;\"/>") },
+        { "reference to NUL", stateNaming ("<PARAM id=\"InputGain&#0;\" value=\"5\"/>") },
+        { "hexadecimal reference to NUL", stateNaming ("<PARAM id=\"InputGain\" value=\"5&#x0;\"/>") },
+        { "reference to a surrogate", stateNaming ("<PARAM id=\"InputGain\" value=\"5&#xD800;\"/>") },
+        { "decimal reference to a surrogate", stateNaming ("<PARAM id=\"InputGain\" value=\"5&#57343;\"/>") },
+        { "reference beyond U+10FFFF", stateNaming ("<PARAM id=\"InputGain\" value=\"5&#x110000;\"/>") },
+        { "decimal reference beyond U+10FFFF", stateNaming ("<PARAM id=\"InputGain\" value=\"5&#1114112;\"/>") },
+        { "reference that wraps at 32 bits", stateNaming ("<PARAM id=\"InputGain\" value=\"&#4294967349;\"/>") },
+        { "reference with more digits than JUCE reads", stateNaming ("<PARAM id=\"InputGain\" value=\"&#0000000000053;\"/>") },
+        { "hexadecimal reference with more digits than JUCE reads", stateNaming ("<PARAM id=\"InputGain\" value=\"&#x000000035;\"/>") },
+        { "reference in the declaration", good.replace ("version=\"1.0\"", "version=\"&#49;.0\"") },
+        { "reference in a name", stateNaming ("<PARAM i&#100;=\"InputGain\" value=\"5\"/>") },
         { "PARAM nested in a PARAM", stateNaming ("<PARAM id=\"InputGain\" value=\"5\"><PARAM id=\"WetMix\" value=\"5\"/></PARAM>") },
         { "text inside a PARAM", stateNaming ("<PARAM id=\"InputGain\" value=\"5\">5</PARAM>") },
         { "other element", stateNaming ("<PARAM id=\"InputGain\" value=\"5\"/><PRESET/>") },
@@ -86,26 +109,49 @@ TEST (StateRestore, HostileOrForeignXmlIsRefusedWithNothingChanged)
         { "repeated id attribute", stateNaming ("<PARAM id=\"InputGain\" id=\"WetMix\" value=\"5\"/>") },
         { "other attribute", stateNaming ("<PARAM id=\"InputGain\" value=\"5\" min=\"0\"/>") },
         { "PARAM without id", stateNaming ("<PARAM value=\"5\"/>") },
-        { "one parameter named twice", stateNaming ("<PARAM id=\"InputGain\" value=\"5\"/><PARAM id=\"InputGain\" value=\"7\"/>") },
         { "attribute on the root", good.replace ("<PARAMETERS>", "<PARAMETERS version=\"2\">") },
         { "unquoted attribute", stateNaming ("<PARAM id=InputGain value=\"5\"/>") },
         { "attributes without space between", stateNaming ("<PARAM id=\"InputGain\"value=\"5\"/>") },
-        { "no declaration", good.fromFirstOccurrenceOf ("?>", false, false) },
         { "declaration of another version", good.replace ("version=\"1.0\"", "version=\"1.1\"") },
         { "declaration of another encoding", good.replace ("UTF-8", "ISO-8859-1") },
-        { "byte order mark", "\xef\xbb\xbf" + good },
+        { "declaration standing neither alone nor not", good.replace ("UTF-8\"", "UTF-8\" standalone=\"maybe\"") },
+        { "declaration with standalone before the encoding", good.replace ("encoding=\"UTF-8\"", "standalone=\"yes\" encoding=\"UTF-8\"") },
+        { "declaration with the encoding twice", good.replace ("encoding=\"UTF-8\"", "encoding=\"UTF-8\" encoding=\"UTF-8\"") },
+        { "declaration with another attribute", good.replace ("encoding=\"UTF-8\"", "encoding=\"UTF-8\" mode=\"x\"") },
         { "space before the declaration", " " + good },
+        { "byte order mark after the declaration", inserted (DECLARATION, juce::String::charToString (0xfeff)) },
+        { "two byte order marks", juce::String::charToString (0xfeff) + juce::String::charToString (0xfeff) + good },
         { "two roots", good + "<PARAMETERS/>" },
         { "text after the root", good + "x" },
         { "root never closed", good.upToLastOccurrenceOf ("</PARAMETERS>", false, false) },
         { "end tag of another name", good.replace ("</PARAMETERS>", "</PARAMETERZ>") },
         { "control character in a value", stateNaming ("<PARAM id=\"InputGain\" value=\"5\x01\"/>") },
+        { "control character in a comment", inserted ("<PARAMETERS>", "<!-- \x1b[2J -->") },
         { "less-than in a value", stateNaming ("<PARAM id=\"InputGain\" value=\"<5\"/>") },
     };
-
-    for (const auto& c : cases)
+    // Invalid UTF-8, as bytes: a juce::String would not hold it as it is.
+    const auto goodBytes = good.toStdString();
+    auto insertedBytes = [&goodBytes] (const std::string& afterThis, const std::string& bytes)
     {
-        SCOPED_TRACE (c.name);
+        auto text = goodBytes;
+        return text.insert (text.find (afterThis) + afterThis.size(), bytes);
+    };
+    struct ByteCase { const char* name; std::string bytes; };
+    const ByteCase byteCases[] = {
+        { "overlong form in a comment", insertedBytes ("<PARAMETERS>", "<!-- \xe0\x81\xa7 -->") },
+        { "overlong form of a letter in an id", insertedBytes ("<PARAMETERS>", "<PARAM id=\"Input\xe0\x81\x87ain\" value=\"5\"/>") },
+        { "four-byte overlong form in a value", insertedBytes ("<PARAMETERS>", "<PARAM id=\"Band1Knee\" value=\"\xf0\x80\x80\xb5\"/>") },
+        { "overlong form of a quote", insertedBytes ("<PARAMETERS>", "<PARAM id=\"InputGain\xc0\xa2 value=\"5\"/>") },
+        { "surrogate written out", insertedBytes ("<PARAMETERS>", "<!-- \xed\xa0\x80 -->") },
+        { "code point beyond U+10FFFF", insertedBytes ("<PARAMETERS>", "<!-- \xf4\x90\x80\x80 -->") },
+        { "lone continuation byte", insertedBytes ("<PARAMETERS>", "<!-- \x80 -->") },
+        { "character cut short", insertedBytes ("<PARAMETERS>", "<!-- \xe2\x82 -->") },
+        { "Latin-1 byte", insertedBytes ("<PARAMETERS>", "<PARAM id=\"Band1Knee\" value=\"\xe9\"/>") },
+    };
+
+    auto expectRefused = [] (const char* name, const juce::MemoryBlock& blob)
+    {
+        SCOPED_TRACE (name);
         Tarvx_zelAudioProcessor target;
         setNonDefaults (target);
         target.setInputGain (12.0f);
@@ -113,12 +159,43 @@ TEST (StateRestore, HostileOrForeignXmlIsRefusedWithNothingChanged)
         const auto savedBefore = saveState (target);
 
         {
-            const HangWatchdog watchdog (std::string ("Restoring \"") + c.name + "\"");
-            restoreState (target, blobWithXml (c.xml));
+            const HangWatchdog watchdog (std::string ("Restoring \"") + name + "\"");
+            restoreState (target, blob);
         }
 
         EXPECT_EQ (allValues (target), before);
         EXPECT_EQ (saveState (target), savedBefore);
+    };
+    for (const auto& c : cases)
+        expectRefused (c.name, blobWithXml (c.xml));
+    for (const auto& c : byteCases)
+        expectRefused (c.name, blobWithBytes (c.bytes));
+}
+
+TEST (StateRestore, ATextEndingInACutCharacterIsRefusedWithoutReadingPastIt)
+{
+    // No closing zero, and the blob ends where the text does: a check that
+    // looked one byte too far would read past the host's memory.
+    const std::string text = "<?xml version=\"1.0\"?><PARAMETERS><PARAM id=\"InputGain\" value=\"5\"/></PARAMETERS>";
+    for (const std::string cut : { "\xc3", "\xe2", "\xe2\x82", "\xf0", "\xf0\x9f", "\xf0\x9f\x8e" })
+    {
+        SCOPED_TRACE ("ends in " + juce::String::toHexString (cut.data(), (int) cut.size()).toStdString());
+        const auto withCut = text + cut;
+        const auto size = 9 + withCut.size();
+        const auto blob = std::make_unique<unsigned char[]> (size);
+        std::memcpy (blob.get(), "\x01VC2!", 5);
+        const auto n = juce::ByteOrder::swapIfBigEndian ((juce::uint32) withCut.size());
+        std::memcpy (blob.get() + 5, &n, 4);
+        std::memcpy (blob.get() + 9, withCut.data(), withCut.size());
+
+        Tarvx_zelAudioProcessor target;
+        target.setInputGain (12.0f);
+        target.setStateInformation (blob.get(), (int) size);
+        EXPECT_FLOAT_EQ (target.getInputGain(), 12.0f);
+
+        // Without the cut character the same blob restores.
+        target.setStateInformation (blob.get(), (int) (size - cut.size()));
+        EXPECT_FLOAT_EQ (target.getInputGain(), 5.0f);
     }
 }
 
@@ -177,7 +254,7 @@ TEST (StateRestore, PartialStateKeepsTheRestAndTheNextSaveIsComplete)
     EXPECT_EQ (allValues (reopened), allValues (target));
 }
 
-TEST (StateRestore, OnlyPlainDecimalNumbersAreRead)
+TEST (StateRestore, OnlyDecimalNumbersAreRead)
 {
     // InputGain holds 12 dB before each restore; nothing means it keeps it.
     struct Case { const char* text; std::optional<float> restored; };
@@ -186,7 +263,8 @@ TEST (StateRestore, OnlyPlainDecimalNumbersAreRead)
         { "1000e-2", 10.0f }, { "3.99999999999999999999999", 4.0f },
         { "25", 24.0f }, { "-1e300", -100.0f }, { "1e300", 24.0f },   // finite beyond the range: clamped
         { "0x10", {} }, { "0x1p3", {} }, { "1e999", {} }, { "-1e999", {} }, { " 5", {} }, { "5 ", {} }, { "\t5", {} },
-        { "5.", {} }, { ".5", {} }, { "1e", {} }, { "1e+", {} }, { "--5", {} }, { "+-5", {} }, { "5,5", {} }, { "1.5.2", {} },
+        { "5.", {} }, { ".5", {} }, { "1e", {} }, { "1e+", {} }, { "--5", {} }, { "+-5", {} }, { "1.5.2", {} },
+        { "5,5", 5.5f },   // a decimal comma, as JUCE writes it under de_DE
         { "nan", {} }, { "NaN", {} }, { "inf", {} }, { "-infinity", {} }, { "", {} }, { "5dB", {} }, { "\xd9\xa5", {} },
     };
 
@@ -224,9 +302,12 @@ TEST (StateRestore, NumbersReadAndWrittenAlikeInEveryLocale)
     EXPECT_EQ (allValues (target), allValues (source));
     EXPECT_FLOAT_EQ (target.getInputGain(), -3.5f);
 
-    // A decimal comma is not a number in any locale.
-    restoreState (target, blobWithXml (stateNaming ("<PARAM id=\"InputGain\" value=\"2,5\"/>")));
-    EXPECT_FLOAT_EQ (target.getInputGain(), -3.5f);
+    // The forms JUCE writes under a locale read the same in every locale.
+    restoreState (target, blobWithXml (stateNaming ("<PARAM id=\"InputGain\" value=\"2,5\"/><PARAM id=\"Crossover2\" value=\"2.000,0\"/>"
+                                                    "<PARAM id=\"Crossover3\" value=\"2,000.5\"/>")));
+    EXPECT_FLOAT_EQ (target.getInputGain(), 2.5f);
+    EXPECT_FLOAT_EQ (target.getCrossover (1), 2000.0f);
+    EXPECT_FLOAT_EQ (target.getCrossover (2), 2000.5f);
 }
 
 TEST (StateRestore, TheRootIsComparedWithTheConstantTypeNotTheLiveTree)
@@ -268,17 +349,20 @@ TEST (StateRestore, ConcurrentRestoresOfOneInstanceLeaveOneWholeState)
 
 TEST (StateRestore, WhatARestoreAcceptsSavesAsAStateThatRestores)
 {
-    // A PARAM this version does not know is carried into the next save;
-    // JUCE's writer would write odd characters in it as references.
-    struct Case { const char* name; juce::String params; bool carried; };
+    // A PARAM this version does not know is carried into the next save, once
+    // and as it was read. JUCE's writer writes odd characters in it as
+    // references, which the next restore decodes.
+    struct Case { const char* name; juce::String params; juce::String id; std::optional<juce::String> value; };
     const Case cases[] = {
-        { "unknown parameter of a later version", "<PARAM id=\"Band1Knee\" value=\"2.5\"/>", true },
-        { "unknown parameter without a value", "<PARAM id=\"Band1Knee\"/>", true },
-        { "unknown ID with a character the writer escapes", "<PARAM id=\"B^nd1Release\" value=\"80.0\"/>", false },
-        { "unknown ID beyond ASCII", juce::String::fromUTF8 ("<PARAM id=\"B\xc3\xa4nd1Gain\" value=\"1\"/>"), false },
-        { "unknown parameter with a line break in its value", "<PARAM id=\"Band1Knee\" value=\"2\n5\"/>", false },
-        { "unknown parameter with a quote in its value", "<PARAM id='Band1Knee' value='\"2.5\"'/>", false },
-        { "unknown parameter with words as its value", "<PARAM id=\"Band1Knee\" value=\"soft > hard\"/>", false },
+        { "unknown parameter of a later version", "<PARAM id=\"Band1Knee\" value=\"2.5\"/>", "Band1Knee", "2.5" },
+        { "unknown parameter without a value", "<PARAM id=\"Band1Knee\"/>", "Band1Knee", std::nullopt },
+        { "unknown ID with a character the writer escapes", "<PARAM id=\"B^nd1Release\" value=\"80.0\"/>", "B^nd1Release", "80.0" },
+        { "unknown ID beyond ASCII", juce::String::fromUTF8 ("<PARAM id=\"B\xc3\xa4nd1Gain\" value=\"1\"/>"), juce::String::fromUTF8 ("B\xc3\xa4nd1Gain"), "1" },
+        { "unknown parameter with a line break in its value", "<PARAM id=\"Band1Knee\" value=\"2\r\n5\"/>", "Band1Knee", "2\r\n5" },
+        { "unknown parameter with a quote in its value", "<PARAM id='Band1Knee' value='\"2.5\"'/>", "Band1Knee", "\"2.5\"" },
+        { "unknown parameter with words as its value", "<PARAM id=\"Band1Knee\" value=\"soft > hard\"/>", "Band1Knee", "soft > hard" },
+        { "unknown parameter with a reference to a control character", "<PARAM id=\"Band1Knee\" value=\"a&#1;b\"/>", "Band1Knee", "a\x01" "b" },
+        { "unknown parameter named twice", "<PARAM id=\"Band1Knee\" value=\"1\"/><PARAM id=\"Band1Knee\"/>", "Band1Knee", std::nullopt },
     };
 
     for (const auto& c : cases)
@@ -288,7 +372,15 @@ TEST (StateRestore, WhatARestoreAcceptsSavesAsAStateThatRestores)
         restoreState (target, blobWithXml (stateNaming ("<PARAM id=\"InputGain\" value=\"5\"/>" + c.params)));
         ASSERT_FLOAT_EQ (target.getInputGain(), 5.0f);
         const auto saved = saveState (target);
-        EXPECT_EQ (xmlTextOf (saved).contains ("Band1Knee"), c.carried) << xmlTextOf (saved);
+
+        const auto xml = juce::parseXML (xmlTextOf (saved));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getNumChildElements(), zel::NUM_PARAMETERS + 1) << xmlTextOf (saved);
+        auto* carried = xml->getChildByAttribute ("id", c.id);
+        ASSERT_NE (carried, nullptr) << xmlTextOf (saved);
+        EXPECT_EQ (carried->hasAttribute ("value"), c.value.has_value());
+        if (c.value.has_value())
+            EXPECT_EQ (carried->getStringAttribute ("value"), *c.value);
 
         Tarvx_zelAudioProcessor reopened;
         setNonDefaults (reopened);

@@ -38,13 +38,43 @@ bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b) noexcept
 
 // Strict UTF-8, and no control character other than tab, line feed and
 // carriage return.
+bool isControlCharacter (unsigned char c) noexcept
+{
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
+}
+
+// True when one of the eight bytes may be a control character: some byte is
+// below 0x20 or equals 0x7f (exact bit tricks; tab, line feed and carriage
+// return also set it).
+bool mayHoldControlCharacter (std::uint64_t word) noexcept
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+    const auto below20 = (word - 0x20 * ONES) & ~word & HIGHS;
+    const auto del = word ^ (0x7f * ONES);
+    const auto is7f = (del - ONES) & ~del & HIGHS;
+    return (below20 | is7f) != 0;
+}
+
 bool isCleanUtf8 (std::string_view text) noexcept
 {
-    for (const char ch : text)
+    // Eight bytes at a time: a hostile blob can be megabytes long.
+    const auto* s = reinterpret_cast<const unsigned char*> (text.data());
+    const auto n = text.size();
+    for (size_t i = 0; i < n;)
     {
-        const auto c = (unsigned char) ch;
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
+        if (n - i >= 8)
+        {
+            std::uint64_t word;
+            std::memcpy (&word, s + i, 8);
+            if (! mayHoldControlCharacter (word))
+            {
+                i += 8;
+                continue;
+            }
+        }
+        if (isControlCharacter (s[i]))
             return false;
+        ++i;
     }
     return isStrictUtf8 (text);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zel
 {
@@ -12,6 +13,19 @@ bool isStrictUtf8 (std::string_view text) noexcept
     size_t i = 0;
     while (i < n)
     {
+        // Runs of ASCII go eight bytes at a time: saved states and replies
+        // are nearly all ASCII, and a hostile one can be megabytes long.
+        if (n - i >= 8)
+        {
+            std::uint64_t word;
+            std::memcpy (&word, s + i, 8);
+            if ((word & 0x8080808080808080ull) == 0)
+            {
+                i += 8;
+                continue;
+            }
+        }
+
         const auto c = s[i];
         if (c < 0x80)
         {

@@ -127,6 +127,8 @@ TEST (StateRestore, HostileOrForeignXmlIsRefusedWithNothingChanged)
         { "end tag of another name", good.replace ("</PARAMETERS>", "</PARAMETERZ>") },
         { "control character in a value", stateNaming ("<PARAM id=\"InputGain\" value=\"5\x01\"/>") },
         { "control character in a comment", inserted ("<PARAMETERS>", "<!-- \x1b[2J -->") },
+        { "delete character in a comment", inserted ("<PARAMETERS>", "<!-- \x7f -->") },
+        { "control character right after a line break", inserted ("<PARAMETERS>", "<!--\n\x01\r\x02 -->") },
         { "less-than in a value", stateNaming ("<PARAM id=\"InputGain\" value=\"<5\"/>") },
     };
     // Invalid UTF-8, as bytes: a juce::String would not hold it as it is.

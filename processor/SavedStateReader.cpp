@@ -36,8 +36,6 @@ bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b) noexcept
     return true;
 }
 
-// Strict UTF-8, and no control character other than tab, line feed and
-// carriage return.
 bool isControlCharacter (unsigned char c) noexcept
 {
     return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
@@ -55,6 +53,8 @@ bool mayHoldControlCharacter (std::uint64_t word) noexcept
     return (below20 | is7f) != 0;
 }
 
+// Strict UTF-8, and no control character other than tab, line feed and
+// carriage return.
 bool isCleanUtf8 (std::string_view text) noexcept
 {
     // Eight bytes at a time: a hostile blob can be megabytes long.

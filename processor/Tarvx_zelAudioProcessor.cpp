@@ -4,9 +4,9 @@
 #include "NumberText.h"
 #include "SavedStateReader.h"
 #include "UpdateReply.h"
-#include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <set>
+#include <string_view>
 
 #ifndef ZEL_UPDATE_URL
  #define ZEL_UPDATE_URL "http://update.tarvexa.invalid:8080/pluginInit"
@@ -344,15 +344,12 @@ juce::ValueTree Tarvx_zelAudioProcessor::restoredState (const std::vector<zel::S
 
     // An id named more than once counts where it comes last, with what it
     // holds there: the tree state, too, applies its children in order, so
-    // the last one wins. Positions sorted by id (stable, so each run keeps
-    // the document order) show which entries a later one replaces.
-    std::vector<size_t> byId (saved.size());
-    std::iota (byId.begin(), byId.end(), (size_t) 0);
-    std::stable_sort (byId.begin(), byId.end(), [&saved] (size_t a, size_t b) { return saved[a].id < saved[b].id; });
+    // the last one wins. Walking back from the end, an id already met is
+    // one that a later entry replaces.
     std::vector<bool> replaced (saved.size(), false);
-    for (size_t k = 0; k + 1 < byId.size(); ++k)
-        if (saved[byId[k]].id == saved[byId[k + 1]].id)
-            replaced[byId[k]] = true;
+    std::set<std::string_view> later;
+    for (size_t i = saved.size(); i-- > 0;)
+        replaced[i] = ! later.insert (saved[i].id).second;
 
     // Every parameter gets a value in the new tree, so that the next save is
     // complete: the saved one when it reads as a number, else the current

@@ -17,3 +17,18 @@ bool AAX_IsReadableHostText (const char* text);
 
 // The boolean a host wrote into the byte at `byte`: any non-zero value is true.
 AAX_CBoolean AAX_BooleanOfHostByte (const void* byte);
+
+// For a host call that writes a boolean: the host gets a byte of the
+// library's own to write (call receives its address), and out, when not
+// null, gets 0 or 1. Returns what the call returns.
+template <typename HostCall>
+AAX_Result AAX_RelayHostBoolean (AAX_CBoolean* out, HostCall&& call)
+{
+    AAX_CHostBoolean byte = 0;
+    const AAX_Result result = call (&byte);
+
+    if (out != nullptr)
+        *out = byte != 0;
+
+    return result;
+}

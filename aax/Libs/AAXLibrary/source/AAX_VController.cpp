@@ -1,6 +1,7 @@
 #include "AAX_VController.h"
 #include "AAX_VPageTable.h"
 #include "AAX_Errors.h"
+#include "AAX_HostInput.h"
 
 AAX_VController::AAX_VController (IACFUnknown* controller)
 {
@@ -136,13 +137,7 @@ AAX_Result AAX_VController::RelayV3Slot25 (AAX_CBoolean* flag) const
         return AAX_ERROR_UNIMPLEMENTED;
     }
 
-    AAX_CHostBoolean byte = 0;
-    const AAX_Result result = mIControllerV3->GetIsAudioSuite (&byte);
-
-    if (flag != nullptr)
-        *flag = byte != 0;
-
-    return result;
+    return AAX_RelayHostBoolean (flag, [this] (AAX_CHostBoolean* byte) { return mIControllerV3->GetIsAudioSuite (byte); });
 }
 
 IACFUnknown* AAX_VController::CreateHostPageTable() const

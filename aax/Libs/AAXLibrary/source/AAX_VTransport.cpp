@@ -1,5 +1,6 @@
 #include "AAX_VTransport.h"
 #include "AAX_Errors.h"
+#include "AAX_HostInput.h"
 
 namespace
 {
@@ -57,13 +58,7 @@ AAX_Result AAX_VTransport::FetchPlaying (AAX_CBoolean* playing) const
         return AAX_ERROR_NULL_OBJECT;
     }
 
-    AAX_CHostBoolean byte = 0;
-    const AAX_Result result = mITransport->IsTransportPlaying (&byte);
-
-    if (playing != nullptr)
-        *playing = byte != 0;
-
-    return result;
+    return AAX_RelayHostBoolean (playing, [this] (AAX_CHostBoolean* byte) { return mITransport->IsTransportPlaying (byte); });
 }
 
 AAX_Result AAX_VTransport::FetchTickPosition (int64_t* ticks) const
@@ -79,13 +74,8 @@ AAX_Result AAX_VTransport::FetchLoopPosition (AAX_CBoolean* looping, int64_t* st
         return AAX_ERROR_NULL_OBJECT;
     }
 
-    AAX_CHostBoolean byte = 0;
-    const AAX_Result result = mITransport->GetCurrentLoopPosition (&byte, startTicks, endTicks);
-
-    if (looping != nullptr)
-        *looping = byte != 0;
-
-    return result;
+    return AAX_RelayHostBoolean (looping, [&] (AAX_CHostBoolean* byte)
+                                 { return mITransport->GetCurrentLoopPosition (byte, startTicks, endTicks); });
 }
 
 AAX_Result AAX_VTransport::FetchSamplePosition (int64_t* samples) const

@@ -1,10 +1,15 @@
 #include "HttpExchange.h"
 #include "LibraryPin.h"
+#include "Utf8Text.h"
 
 #include <curl/curl.h>
-#include <curl/header.h>
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zel
 {
@@ -16,8 +21,16 @@ struct Received
 {
     size_t maxBodyBytes = 0;
     juce::MemoryBlock body;
-    size_t headerBytes = 0;   // of the current reply's header lines
     bool tooLong = false;
+
+    // The reply's header lines as they arrive, one line per call of
+    // countHeader. Interim 1xx replies may come before the final one.
+    enum class Place { statusLine, headerLines, afterFinalHeaders };
+    Place place = Place::statusLine;
+    bool interim = false;          // the current reply is a 1xx
+    size_t replyBytes = 0;         // of the current reply's lines after its status line
+    size_t interimBytes = 0;       // of every interim reply so far, status lines included
+    std::string finalLines;        // the final reply's lines after its status line
 };
 
 size_t writeBody (char* data, size_t size, size_t count, void* user)
@@ -33,48 +46,133 @@ size_t writeBody (char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-// Only counts: curl keeps the headers itself. The cap holds for each reply
-// on its own, so an interim 1xx reply does not count against the final one.
+bool isBlankLine (const char* data, size_t bytes)
+{
+    return (bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n');
+}
+
+// "HTTP/1.1 103 Early Hints": the code after the version starts with 1.
+bool isInterimStatusLine (std::string_view line)
+{
+    const auto space = line.find (' ');
+    if (line.substr (0, 5) != "HTTP/" || space == std::string_view::npos)
+        return false;
+    const auto code = line.substr (space + 1, 4);
+    return code.size() == 4 && code[0] == '1' && std::isdigit ((unsigned char) code[1]) != 0
+        && std::isdigit ((unsigned char) code[2]) != 0 && (code[3] == ' ' || code[3] == '\r' || code[3] == '\n');
+}
+
+// Counts every header line against the caps and keeps the final reply's
+// lines. Only the status line after the end of an interim reply starts a new
+// count; interim replies together have a cap of their own, and lines after
+// the final reply's headers (trailers) count against its cap.
 size_t countHeader (char* data, size_t size, size_t count, void* user)
 {
     auto& received = *static_cast<Received*> (user);
     const auto bytes = size * count;
+    using Place = Received::Place;
 
-    if (bytes >= 5 && std::memcmp (data, "HTTP/", 5) == 0)
+    switch (received.place)
     {
-        received.headerBytes = 0;
-        return bytes;
+        case Place::statusLine:
+            received.interim = isInterimStatusLine ({ data, bytes });
+            received.replyBytes = 0;
+            received.finalLines.clear();
+            received.place = Place::headerLines;
+            if (received.interim)
+                received.interimBytes += bytes;
+            received.tooLong = bytes > HTTP_EXCHANGE_MAX_HEADER_BYTES
+                            || received.interimBytes > HTTP_EXCHANGE_MAX_INTERIM_BYTES;
+            break;
+
+        case Place::headerLines:
+            received.replyBytes += bytes;
+            if (received.interim)
+                received.interimBytes += bytes;
+            else
+                received.finalLines.append (data, bytes);
+            received.tooLong = received.replyBytes > HTTP_EXCHANGE_MAX_HEADER_BYTES
+                            || received.interimBytes > HTTP_EXCHANGE_MAX_INTERIM_BYTES;
+            if (isBlankLine (data, bytes))
+                received.place = received.interim ? Place::statusLine : Place::afterFinalHeaders;
+            break;
+
+        case Place::afterFinalHeaders:
+            received.replyBytes += bytes;
+            received.tooLong = received.replyBytes > HTTP_EXCHANGE_MAX_HEADER_BYTES;
+            break;
     }
-    if (received.headerBytes + bytes > HTTP_EXCHANGE_MAX_HEADER_BYTES)
-    {
-        received.tooLong = true;
-        return 0;
-    }
-    received.headerBytes += bytes;
-    return bytes;
+    return received.tooLong ? 0 : bytes;   // 0 makes curl stop the transfer
 }
 
-juce::String textOf (const char* bytes)
+std::string_view trimmed (std::string_view text)
 {
-    // UTF-8 when it is valid, else a single-byte code page: never a read
-    // past a cut multi-byte sequence.
-    return juce::String::createStringFromData (bytes, (int) std::strlen (bytes)).trim();
+    const auto first = text.find_first_not_of (" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr (first, text.find_last_not_of (" \t") - first + 1);
 }
 
-// The final reply's headers as curl parsed them, without those of an interim
-// 1xx reply; a name that comes more than once gets its values joined by commas.
-juce::StringPairArray finalHeaders (CURL* easy)
+juce::String textOf (std::string_view bytes)
 {
-    juce::StringPairArray headers;   // ignores case in its keys
-    curl_header* h = nullptr;
-    while ((h = curl_easy_nextheader (easy, CURLH_HEADER, -1, h)) != nullptr)
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
+// The final reply's header lines as name and value, in one pass: a name that
+// comes more than once (in any case) gets its values joined by commas, and a
+// line that starts with a space or a tab continues the value before it. A
+// header whose name or value is not UTF-8 is left out.
+juce::StringPairArray finalHeaders (const std::string& lines)
+{
+    struct Header { std::string name, value; };
+    std::vector<Header> found;
+    std::map<std::string, size_t> byLowerName;
+    size_t last = SIZE_MAX;   // the header a folded line continues
+
+    for (size_t start = 0; start < lines.size();)
     {
-        const auto key = textOf (h->name);
-        const auto value = textOf (h->value);
-        const auto previous = headers[key];
-        headers.set (key, previous.isNotEmpty() ? previous + "," + value : value);
+        auto end = lines.find ('\n', start);
+        end = end == std::string::npos ? lines.size() : end;
+        auto line = std::string_view (lines).substr (start, end - start);
+        start = end + 1;
+        if (! line.empty() && line.back() == '\r')
+            line.remove_suffix (1);
+        if (line.empty())
+            continue;
+
+        if (line.front() == ' ' || line.front() == '\t')
+        {
+            if (last != SIZE_MAX)
+                found[last].value.append (" ").append (trimmed (line));
+            continue;
+        }
+
+        const auto colon = line.find (':');
+        last = SIZE_MAX;
+        if (colon == std::string_view::npos || colon == 0)
+            continue;
+        const auto name = line.substr (0, colon);
+        const auto value = trimmed (line.substr (colon + 1));
+
+        auto lower = std::string (name);
+        for (auto& c : lower)
+            c = (char) std::tolower ((unsigned char) c);
+        const auto [it, isNew] = byLowerName.emplace (std::move (lower), found.size());
+        if (isNew)
+            found.push_back ({ std::string (name), std::string (value) });
+        else
+            found[it->second].value.append (",").append (value);
+        last = it->second;
     }
-    return headers;
+
+    std::map<juce::String, juce::String> headers;
+    for (const auto& h : found)
+        if (isStrictUtf8 (h.name) && isStrictUtf8 (h.value))
+            headers.emplace (textOf (h.name), textOf (h.value));
+
+    juce::StringPairArray result;   // ignores case in its keys
+    result.addMap (headers);
+    return result;
 }
 
 void initialiseCurlOnce()
@@ -163,6 +261,9 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
       && curl_easy_setopt (e, CURLOPT_WRITEDATA, &received) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_HEADERFUNCTION, countHeader) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_HEADERDATA, &received) == CURLE_OK
+         // A proxy's answer to CONNECT is not the reply: its lines stay out
+         // of the header callback.
+      && curl_easy_setopt (e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_HTTPHEADER, headerList.get()) == CURLE_OK;
 
     if (post)
@@ -206,7 +307,7 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
     long status = 0;
     curl_easy_getinfo (e, CURLINFO_RESPONSE_CODE, &status);
     reply.statusCode = (int) status;
-    reply.headers = finalHeaders (e);
+    reply.headers = finalHeaders (received.finalLines);
 
     if (received.tooLong || result == CURLE_FILESIZE_EXCEEDED)
         reply.outcome = HttpExchangeReply::Outcome::tooLong;
@@ -222,7 +323,14 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
         reply.body = std::move (received.body);
         char* redirect = nullptr;
         if (status >= 300 && status <= 399 && curl_easy_getinfo (e, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr)
-            reply.redirectUrl = juce::String::fromUTF8 (redirect);
+        {
+            // The target holds the Location's bytes as the server sent them.
+            const std::string_view target (redirect);
+            if (isStrictUtf8 (target))
+                reply.redirectUrl = textOf (target);
+            else
+                reply.redirectRefused = true;
+        }
     }
 
     curl_multi_remove_handle (multi.get(), e);

@@ -10,7 +10,9 @@
     POST's Content-length again on the GET that follows a 302, and fails on
     a 307 because it cannot rewind its body. This exchange keeps every reply
     header, sends body headers only with a body, and hands the redirect
-    target back to the caller. Only http and https are spoken.
+    target back to the caller. Only http and https are spoken. Reply bytes
+    become text only when they are strict UTF-8: JUCE's conversions of
+    other bytes can write past what they allocate.
 
     libcurl's own redirect following is not used either: it also follows a
     300, and it sends the request's Content-Type again on the GET that
@@ -40,9 +42,15 @@ struct HttpExchangeReply
     juce::StringPairArray headers;    // the final reply's, keys compared without case
     juce::MemoryBlock body;
     juce::String redirectUrl;         // absolute target of a 3xx's Location, else empty
+    bool redirectRefused = false;     // a 3xx whose target is not UTF-8: there is nothing to follow
 };
 
+// A reply's header lines after its status line, the blank line that ends
+// them included (the status line alone may not pass it either). Trailers
+// count against the final reply's cap.
 constexpr size_t HTTP_EXCHANGE_MAX_HEADER_BYTES = 16 * 1024;
+// Interim 1xx replies before the final one, together, status lines included.
+constexpr size_t HTTP_EXCHANGE_MAX_INTERIM_BYTES = 16 * 1024;
 
 // Performs the exchange on the calling thread. It ends by deadlineMs (a value
 // of juce::Time::getMillisecondCounter) at the latest, within a few

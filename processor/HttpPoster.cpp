@@ -2,6 +2,12 @@
 #include "HttpExchange.h"
 #include "LibraryPin.h"
 #include "UpdateReply.h"
+#include "Utf8Text.h"
+
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -50,70 +56,107 @@ void removePendingResultsOf (HttpPoster* poster)
 }
 
 //==============================================================================
-class HttpPosterThread : public juce::Thread
+namespace
 {
-public:
-    explicit HttpPosterThread (HttpPoster& o) : juce::Thread ("Http poster"), owner (o) {}
+// What the poster's thread works with. Poster and thread share it, and the
+// last of them to let go frees it: a thread that outlives its poster's stop
+// frees everything it owns when it ends.
+struct PosterWork
+{
+    explicit PosterWork (HttpPoster& o) : owner (o) {}
 
-    void enqueue (const HttpRequest& request)
-    {
-        const juce::ScopedLock sl (statics().postQueueLock);
-        queue.push_back (std::make_unique<HttpRequest> (request));
-        notify();
-    }
+    HttpPoster& owner;                                 // touched only while finishing is false
+    std::vector<std::unique_ptr<HttpRequest>> queue;   // guarded by postQueueLock
+    std::atomic<bool> finishing { false };             // set under postQueueLock
+    std::atomic<bool> exitRequested { false };
+    HttpPoster::TransferSlot slot;
+    juce::WaitableEvent wakeUp;                        // resets itself when a wait returns
+    juce::WaitableEvent exited { true };               // stays signalled
+};
 
-    void run() override
+void runPoster (PosterWork& work)
+{
+    for (;;)
     {
-        for (;;)
+        // Everything queued is performed before sleeping again: a request
+        // queued during a transfer must not wait for a signal that may
+        // never come. A finishing poster's queue is still worked off.
+        while (! work.exitRequested)
         {
-            // Everything queued is performed before sleeping again: a request
-            // queued during a transfer must not wait for a signal that may
-            // never come. A finishing poster's queue is still worked off.
-            while (! threadShouldExit())
+            std::unique_ptr<HttpRequest> request;
             {
-                std::unique_ptr<HttpRequest> request;
-                {
-                    const juce::ScopedLock sl (statics().postQueueLock);
-                    if (queue.empty())
-                        break;
-                    request = std::move (queue.front());
-                    queue.erase (queue.begin());
-                }
-
-                HttpResponse response;
-                HttpPoster::performRequest (*request, response, &slot);
-
-                // Told to exit, the thread touches nothing shared any more:
-                // its poster may be gone (see HttpPoster::stopPoster).
-                if (threadShouldExit())
-                    return;
-
-                // A poster that is going away gets no more replies.
                 const juce::ScopedLock sl (statics().postQueueLock);
-                if (! finishing)
-                {
-                    pendingResults().add ({ &owner, std::move (response) });
-                    juce::MessageManager::callAsync (deliverPendingResults);
-                }
+                if (work.queue.empty())
+                    break;
+                request = std::move (work.queue.front());
+                work.queue.erase (work.queue.begin());
             }
 
-            if (threadShouldExit() || finishing)
+            HttpResponse response;
+            HttpPoster::performRequest (*request, response, &work.slot);
+
+            // Told to exit, the thread touches nothing shared any more:
+            // its poster may be gone (see HttpPoster::stopPoster).
+            if (work.exitRequested)
                 return;
-            wait (-1);
+
+            // A poster that is going away gets no more replies.
+            const juce::ScopedLock sl (statics().postQueueLock);
+            if (! work.finishing)
+            {
+                pendingResults().add ({ &work.owner, std::move (response) });
+                juce::MessageManager::callAsync (deliverPendingResults);
+            }
+        }
+
+        if (work.exitRequested || work.finishing)
+            return;
+        work.wakeUp.wait (-1);
+    }
+}
+}
+
+class HttpPosterThread
+{
+public:
+    explicit HttpPosterThread (HttpPoster& owner) : work (std::make_shared<PosterWork> (owner))
+    {
+        try
+        {
+            thread = std::thread ([shared = work]
+            {
+                juce::Thread::setCurrentThreadName ("Http poster");
+                runPoster (*shared);
+                shared->exited.signal();
+            });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread: the poster posts nothing.
         }
     }
 
-    std::atomic<bool> finishing { false };   // set under postQueueLock
-    HttpPoster& owner;
-    std::vector<std::unique_ptr<HttpRequest>> queue;   // guarded by postQueueLock
-    HttpPoster::TransferSlot slot;
+    bool isRunning() const { return thread.joinable(); }
+
+    bool waitForExit (int timeoutMs)
+    {
+        if (! work->exited.wait (timeoutMs))
+            return false;
+        thread.join();   // returns as soon as the thread has left its function
+        return true;
+    }
+
+    // The thread ends by itself later and frees its share of the work then.
+    void letGo() { thread.detach(); }
+
+    std::shared_ptr<PosterWork> work;
+    std::thread thread;
 };
 
 //==============================================================================
 HttpPoster::HttpPoster()
     : worker (std::make_unique<HttpPosterThread> (*this))
 {
-    worker->startThread();
 }
 
 HttpPoster::~HttpPoster()
@@ -126,51 +169,55 @@ void HttpPoster::stopPoster()
     if (worker == nullptr)
         return;
 
+    auto& work = *worker->work;
     {
         // From here on no reply reaches this poster: one being delivered
         // right now is finished first (delivery holds the lock), the
         // undelivered ones go, and the thread adds no more.
         const juce::ScopedLock sl (statics().postQueueLock);
-        worker->finishing = true;
+        work.finishing = true;
         removePendingResultsOf (this);
     }
-    worker->notify();
+    work.wakeUp.signal();
 
-    // A processor that only describes the plug-in lives for milliseconds but
-    // may own the module's one update check: let what is queued or running
-    // finish for a short while, then cancel the transfer, which ends it in
-    // whatever step it is (name lookup included) within milliseconds.
-    if (! worker->waitForThreadToExit (POSTER_FINISH_GRACE_MS))
+    if (worker->isRunning())
     {
-        worker->signalThreadShouldExit();
-        worker->slot.cancel();
-        worker->notify();
-
-        if (! worker->waitForThreadToExit (POSTER_CANCEL_WAIT_MS))
+        // A processor that only describes the plug-in lives for milliseconds
+        // but may own the module's one update check: let what is queued or
+        // running finish for a short while, then cancel the transfer, which
+        // ends it in whatever step it is (name lookup included) within
+        // milliseconds.
+        if (! worker->waitForExit (POSTER_FINISH_GRACE_MS))
         {
-            // Still running: the thread is never killed (JUCE's forced stop
-            // unwinds it through a catch-all, which aborts the host). It ends
-            // by itself once its transfer returns and touches nothing of this
-            // poster on the way; until then it runs this module's code, which
-            // therefore stays mapped, and it keeps its own object, which is
-            // let go here rather than deleted.
-            zel::keepLibraryLoaded (reinterpret_cast<const void*> (&deliverPendingResults));
-            juce::ignoreUnused (worker.release());
-            return;
+            work.exitRequested = true;
+            work.slot.cancel();
+            work.wakeUp.signal();
+
+            if (! worker->waitForExit (POSTER_CANCEL_WAIT_MS))
+            {
+                // Still running: the thread is never killed (a forced stop
+                // unwinds it through a catch-all, which aborts the host). It
+                // ends by itself once its transfer returns, touches nothing of
+                // this poster on the way, and then frees what it owns. Until
+                // then it runs this module's code, which therefore stays
+                // mapped.
+                zel::keepLibraryLoaded (reinterpret_cast<const void*> (&deliverPendingResults));
+                worker->letGo();
+            }
         }
     }
 
     {
         // Requests still queued are dropped unsent.
         const juce::ScopedLock sl (statics().postQueueLock);
-        worker->queue.clear();
+        work.queue.clear();
     }
     worker.reset();
 }
 
 void HttpPoster::post (const juce::String& onceKey, const juce::URL& url, const std::map<juce::String, juce::String>& fields)
 {
-    if (worker == nullptr)
+    if (worker == nullptr || ! worker->isRunning())
         return;
 
     if (onceKey.isNotEmpty())
@@ -190,7 +237,10 @@ void HttpPoster::post (const juce::String& onceKey, const juce::URL& url, const 
     for (const auto& [key, value] : fields)
         request.body.setProperty (key, value);
 
-    worker->enqueue (request);
+    auto& work = *worker->work;
+    const juce::ScopedLock sl (statics().postQueueLock);
+    work.queue.push_back (std::make_unique<HttpRequest> (request));
+    work.wakeUp.signal();
 }
 
 juce::String HttpPoster::getLatestVersionText()
@@ -273,6 +323,11 @@ void HttpPoster::performRequest (HttpRequest& request, HttpResponse& out, Transf
             break;
         }
 
+        if (isFollowedRedirect (reply.statusCode) && reply.redirectRefused)
+        {
+            response.result = juce::Result::fail ("HTTP redirect target refused");
+            break;
+        }
         if (isFollowedRedirect (reply.statusCode) && reply.redirectUrl.isNotEmpty())
         {
             if (redirects == posterMaxRedirects)
@@ -285,8 +340,10 @@ void HttpPoster::performRequest (HttpRequest& request, HttpResponse& out, Transf
         }
 
         // The final answer: the reply rules apply to it alone.
-        response.text = juce::String::createStringFromData (reply.body.getData(), (int) reply.body.getSize());
         response.result = zel::parseUpdateReply (reply.body.getData(), reply.body.getSize(), response.json);
+        const std::string_view bodyText (static_cast<const char*> (reply.body.getData()), reply.body.getSize());
+        if (zel::isStrictUtf8 (bodyText))
+            response.text = juce::String::fromUTF8 (bodyText.data(), (int) bodyText.size());
         break;
     }
 

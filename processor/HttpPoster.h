@@ -24,7 +24,7 @@ struct HttpResponse
     juce::Result result { juce::Result::ok() };   // failure text, or ok
     juce::StringPairArray responseHeaders;         // keys compared without case
     juce::var json;                                // the parsed reply
-    juce::String text;                             // the reply body as received
+    juce::String text;                             // the reply body as received, when it is UTF-8
     int statusCode = 0;                            // 0 until a reply arrives
 };
 
@@ -46,7 +46,7 @@ class HttpPosterThread;
 class HttpPoster
 {
 public:
-    static constexpr int POSTER_STOP_TIMEOUT_MS = 5000;     // longest wait for the thread to end
+    static constexpr int POSTER_STOP_TIMEOUT_MS = 5000;     // the most a stop may make its caller wait; the grace and the cancel wait stay below it
     static constexpr int posterConnectTimeoutMs = 3000;     // connection time-out of a transfer
     static constexpr int posterMaxRedirects = 5;
     static constexpr int postBodyMaxDecimals = 20;          // decimal places of numbers in a body
@@ -67,7 +67,8 @@ public:
     // Drops undelivered results, lets a queued or running transfer finish
     // for up to POSTER_FINISH_GRACE_MS (its reply is dropped), then cancels
     // it and waits up to POSTER_CANCEL_WAIT_MS for the thread to end. A
-    // thread that still runs then is left to end by itself, never killed.
+    // thread that still runs then is left to end by itself, never killed,
+    // and frees what it owns when it ends. An idle poster stops at once.
     // Derived classes call it first in their destructor, so that no
     // callback can reach a half-destroyed object. Safe to call twice.
     void stopPoster();

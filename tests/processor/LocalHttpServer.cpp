@@ -42,6 +42,14 @@ LocalHttpServer::Reply LocalHttpServer::redirectTo (int status, const juce::Stri
     return r;
 }
 
+LocalHttpServer::Reply LocalHttpServer::rawReply (int status, const std::string& lines, const juce::String& body)
+{
+    Reply r;
+    r.body = body;
+    r.raw = "HTTP/1.1 " + std::to_string (status) + " Test\r\n" + lines + headerLines (r).toStdString() + body.toStdString();
+    return r;
+}
+
 juce::String LocalHttpServer::headerLines (const Reply& r)
 {
     juce::String lines;
@@ -157,6 +165,12 @@ void LocalHttpServer::serve (juce::StreamingSocket& connection)
 
     for (int waited = 0; waited < answer.delayMs && ! threadShouldExit(); waited += 10)
         juce::Thread::sleep (10);
+
+    if (! answer.raw.empty())
+    {
+        connection.write (answer.raw.data(), (int) answer.raw.size());
+        return;
+    }
 
     const auto body = answer.body.toStdString();
     juce::String head;

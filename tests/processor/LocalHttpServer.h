@@ -2,13 +2,14 @@
 
 #include <juce_core/juce_core.h>
 #include <map>
+#include <string>
 #include <vector>
 
 /*  A real HTTP server on 127.0.0.1 for the update-check tests: it records
     every request and answers each with the reply configured for its target,
     or else the default reply (status, headers, body, a delay before
-    answering, or a body trickled out slowly). It never listens on any other
-    address. */
+    answering, or a body trickled out slowly), or with raw bytes. It never
+    listens on any other address. */
 class LocalHttpServer : private juce::Thread
 {
 public:
@@ -21,10 +22,15 @@ public:
         juce::StringPairArray headers {};   // sent first, right after the status line
         int interimStatus = 0;              // when > 0, an interim 1xx reply goes first
         juce::StringPairArray interimHeaders {};
+        std::string raw {};                 // when not empty, sent as it is in place of all the above
     };
 
     // A reply with the status and a Location header, sent before any other.
     static Reply redirectTo (int status, const juce::String& location, const juce::String& body = {});
+
+    // A raw reply: the status line, then headerLines as they are (each with
+    // its CR LF), the usual headers, and body.
+    static Reply rawReply (int status, const std::string& headerLines, const juce::String& body);
 
     // The reply with a padding header added, so that its header lines after
     // the status line, the blank line that ends them included, take exactly

@@ -2,49 +2,23 @@
 // the wire, once per module, and replies that must not be trusted.
 #include "Tarvx_zelAudioProcessor.h"
 #include "HttpExchange.h"
-#include "HungLookup.h"
 #include "LocalHttpServer.h"
 #include "ProcessorTestSupport.h"
-#include "SharedLibraryInspection.h"
+#include "UpdateCheckSupport.h"
 #include "UpdateReply.h"
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace
 {
-std::atomic<int> responsesAfterDestruction { 0 };
-
-class RecordingPoster : public HttpPoster
-{
-public:
-    ~RecordingPoster() override
-    {
-        stopPoster();
-        alive = false;
-    }
-
-    void handleResponse (const HttpResponse& response) override
-    {
-        if (! alive)
-            ++responsesAfterDestruction;
-        responses.push_back (response);
-    }
-
-    std::vector<HttpResponse> responses;
-    bool alive = true;
-};
-
-const std::map<juce::String, juce::String> startupFields {
-    { "product", "zel" }, { "version", "Version 1.1.5.0" }, { "host", "SomeHost.exe" },
-};
+using zeltest::anotherVersion;
+using zeltest::RecordingPoster;
+using zeltest::responsesAfterDestruction;
+using zeltest::startupFields;
 
 const char* const startupBody = "{\r\n  \"host\": \"SomeHost.exe\",\r\n  \"product\": \"zel\",\r\n  \"version\": \"Version 1.1.5.0\"\r\n}";
-
-const juce::String anotherVersion = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
 
 // Posts to the server's /pluginInit/ and waits for the result.
 HttpResponse send (LocalHttpServer& server)
@@ -397,26 +371,38 @@ TEST (UpdateCheck, AtMostFiveRedirects)
 TEST (UpdateCheck, RedirectsThatAreNotFollowed)
 {
     // {origin}: the server's host and port. Gopher writes its path raw to
-    // any port, so a redirect to it could speak to any local service.
-    struct Case { const char* name; int redirect; const char* location; int status; };
+    // any port, so a redirect to it could speak to any local service. A
+    // Location that is not UTF-8 is refused before it becomes text: JUCE's
+    // conversion of such bytes writes past what it allocates.
+    const char* const unreachable = "HTTP request failed, check your internet connection";
+    const char* const refused = "HTTP redirect target refused";
+    struct Case { const char* name; int redirect; const char* location; int status; size_t requests; const char* failure; };
     const Case cases[] = {
-        { "300 is not a redirect to follow", 300, "/final", 300 },
-        { "to a file", 307, "file:///etc/hostname", 0 },
-        { "to gopher", 307, "gopher://{origin}/_GET%20/final%20HTTP/1.0%0D%0A%0D%0A", 0 },
-        { "to an error page", 302, "/missing", 404 },
+        { "300 is not a redirect to follow", 300, "/final", 300, 1, nullptr },
+        { "to a file", 307, "file:///etc/hostname", 0, 1, unreachable },
+        { "to gopher", 307, "gopher://{origin}/_GET%20/final%20HTTP/1.0%0D%0A%0D%0A", 0, 1, unreachable },
+        { "to an error page", 302, "/missing", 404, 2, nullptr },
+        { "overlong NUL in the target", 307, "http://{origin}/\xc0\x80" "final-final-final-final", 307, 1, refused },
+        { "C0 FF in the target", 307, "http://{origin}/\xc0\xff" "final-final-final-final", 307, 1, refused },
+        { "Latin-1 a-grave before ASCII", 302, "http://{origin}/\xe0" "final-final-final-final", 302, 1, refused },
+        { "cut sequence at the end", 308, "http://{origin}/final\xe2\x82", 308, 1, refused },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         LocalHttpServer server;
-        const auto location = juce::String (c.location).replace ("{origin}", "127.0.0.1:" + juce::String (server.getPort()));
-        server.setReplyFor ("/pluginInit/", LocalHttpServer::redirectTo (c.redirect, location, anotherVersion));
+        auto location = std::string (c.location);
+        if (const auto at = location.find ("{origin}"); at != std::string::npos)
+            location.replace (at, 8, "127.0.0.1:" + std::to_string (server.getPort()));
+        server.setReplyFor ("/pluginInit/", LocalHttpServer::rawReply (c.redirect, "Location: " + location + "\r\n", anotherVersion));
         server.setReplyFor ("/final", { 200, anotherVersion });
         server.setReplyFor ("/missing", { 404, anotherVersion });
 
         const auto response = send (server);
+        EXPECT_EQ (response.result.getErrorMessage(), juce::String (c.failure != nullptr ? c.failure : ""));
         EXPECT_FALSE (offered (response).has_value());
         EXPECT_EQ (response.statusCode, c.status);
+        EXPECT_EQ (server.getRequests().size(), c.requests);
         for (const auto& r : server.getRequests())
             EXPECT_NE (r.target, "/final");
     }
@@ -462,6 +448,139 @@ TEST (UpdateCheck, ReplyHeadersAreTheFinalReplysOwn)
     EXPECT_EQ (response.responseHeaders["x-twice"], "a");
 }
 
+namespace
+{
+// "name: x...x" lines, none over 1000 bytes, that together take exactly bytes.
+std::string headerLinesOf (size_t bytes, const std::string& name)
+{
+    const auto head = name + ": ";
+    const auto shortest = head.size() + 2;
+    std::string lines;
+    while (bytes > 0)
+    {
+        auto line = std::min<size_t> (bytes, 1000);
+        if (bytes > line && bytes - line < shortest)
+            line -= shortest;
+        lines += head + std::string (line - shortest, 'x') + "\r\n";
+        bytes -= line;
+    }
+    return lines;
+}
+
+std::string repeated (const std::string& text, size_t atLeastBytes)
+{
+    std::string result;
+    while (result.size() < atLeastBytes)
+        result += text;
+    return result;
+}
+
+// An interim reply of exactly totalBytes, its status line included.
+std::string interimReply (size_t totalBytes)
+{
+    const std::string status = "HTTP/1.1 103 Early Hints\r\n";
+    return status + headerLinesOf (totalBytes - status.size() - 2, "X-Early") + "\r\n";
+}
+
+// A final reply whose lines after the status line take exactly headerBytes.
+std::string finalReply (size_t headerBytes, const std::string& before = {})
+{
+    const std::string status = "HTTP/1.1 200 Test\r\n";
+    const auto usual = LocalHttpServer::rawReply (200, {}, anotherVersion).raw.size() - status.size()
+                       - (size_t) anotherVersion.getNumBytesAsUTF8();
+    return before + LocalHttpServer::rawReply (200, headerLinesOf (headerBytes - usual, "X-Pad"), anotherVersion).raw;
+}
+
+// The body in one chunk, then trailers taking exactly trailerBytes with the blank line that ends them.
+std::string chunkedReply (size_t trailerBytes)
+{
+    const auto body = anotherVersion.toStdString();
+    char size[16];
+    std::snprintf (size, sizeof (size), "%zx", body.size());
+    return "HTTP/1.1 200 Test\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+           + std::string (size) + "\r\n" + body + "\r\n0\r\n" + headerLinesOf (trailerBytes - 2, "X-Trailer") + "\r\n";
+}
+
+LocalHttpServer::Reply raw (std::string bytes)
+{
+    LocalHttpServer::Reply reply;
+    reply.raw = std::move (bytes);
+    return reply;
+}
+}
+
+TEST (UpdateCheck, EveryHeaderLineCountsAgainstACap)
+{
+    // Each reply's lines after its status line (the blank line included)
+    // may take the cap; interim replies together have a cap of their own,
+    // status lines included. Only the end of an interim reply starts a new
+    // count, so neither a line that looks like a status line nor trailers
+    // after the body get around it.
+    constexpr auto cap = zel::HTTP_EXCHANGE_MAX_HEADER_BYTES;
+    constexpr auto interimCap = zel::HTTP_EXCHANGE_MAX_INTERIM_BYTES;
+    const auto floodBehindStatusLookalikes = "HTTP/1.1 200 Test\r\n"
+                                             + repeated (repeated ("X-Flood: a\r\n", 12 * 1024) + "HTTP/x: y\r\n", 290 * 1024)
+                                             + "Content-Length: 2\r\n\r\n{}";
+    const auto floodOfShortLines = "HTTP/1.1 200 Test\r\n" + repeated ("X-Many: a\r\n", 290 * 1024) + "Content-Length: 2\r\n\r\n{}";
+
+    struct Case { const char* name; std::string reply; bool read; };
+    const Case cases[] = {
+        { "290 KiB of short lines with an HTTP/ line every 12 KiB", floodBehindStatusLookalikes, false },
+        { "290 KiB of short lines", floodOfShortLines, false },
+        { "final reply at the cap", finalReply (cap), true },
+        { "final reply one byte over the cap", finalReply (cap + 1), false },
+        { "interim reply near the cap, then final reply near the cap", finalReply (cap - 64, interimReply (cap - 64)), true },
+        { "interim replies together at their cap", finalReply (200, interimReply (interimCap / 2) + interimReply (interimCap / 2)), true },
+        { "interim replies together one byte over their cap",
+          finalReply (200, interimReply (interimCap / 2) + interimReply (interimCap / 2 + 1)), false },
+        { "status line over the cap", "HTTP/1.1 200 " + std::string (cap, 'x') + "\r\n" + finalReply (200).substr (19), false },
+        { "trailers within the final reply's cap", chunkedReply (cap / 2), true },
+        { "trailers past the final reply's cap", chunkedReply (cap + 1), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LocalHttpServer server;
+        const auto start = juce::Time::getMillisecondCounter();
+        const auto response = fetch (server, raw (c.reply));
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        if (c.read)
+            EXPECT_EQ (offered (response).value_or ("<nothing>"), juce::String ("1.1.6")) << response.result.getErrorMessage();
+        else
+            EXPECT_EQ (response.result.getErrorMessage(), juce::String ("HTTP reply too long"));
+        EXPECT_LT (elapsed, HttpPoster::POSTER_TRANSFER_DEADLINE_MS / 2) << "not read or refused promptly";
+        std::printf ("%s: %s in %d ms\n", c.name, response.result.wasOk() ? "read" : response.result.getErrorMessage().toRawUTF8(), elapsed);
+    }
+}
+
+TEST (UpdateCheck, ReplyHeadersReadAsCurlWouldJoinThem)
+{
+    // Repeated names (in any case) are joined with commas, a folded line
+    // continues its header, and a header that is not UTF-8 is left out.
+    constexpr auto cap = zel::HTTP_EXCHANGE_MAX_HEADER_BYTES;
+    const std::string lines = "X-Twice: a\r\nx-twice: b\r\nX-Folded: one\r\n \t two \r\nX-Empty:\r\n"
+                              "X-Latin: caf\xe9\r\nX-Caf\xe9: v\r\nX-Overlong: \xc0\xaf\r\nX-Last: z\r\n";
+    const auto manyLines = repeated ("X-Many: a\r\n", cap - 100);
+    const auto many = std::count (manyLines.begin(), manyLines.end(), '\n');
+
+    LocalHttpServer server;
+    auto response = fetch (server, LocalHttpServer::rawReply (200, lines, anotherVersion));
+    EXPECT_EQ (offered (response).value_or ("<nothing>"), "1.1.6");
+    const auto& headers = response.responseHeaders;
+    EXPECT_EQ (headers["x-twice"], "a,b");
+    EXPECT_EQ (headers["X-FOLDED"], "one two");
+    EXPECT_TRUE (headers.containsKey ("X-Empty"));
+    EXPECT_EQ (headers["x-last"], "z");
+    EXPECT_FALSE (headers.containsKey ("X-Latin"));
+    EXPECT_FALSE (headers.containsKey ("X-Overlong"));
+    EXPECT_EQ (headers.size(), 7) << headers.getDescription();   // the three usual ones too
+
+    response = fetch (server, LocalHttpServer::rawReply (200, manyLines, anotherVersion));
+    EXPECT_EQ (offered (response).value_or ("<nothing>"), "1.1.6") << response.result.getErrorMessage();
+    EXPECT_EQ (response.responseHeaders["x-many"], juce::String::repeatedString ("a,", (int) many).dropLastCharacters (1));
+}
+
 TEST (UpdateCheck, RequestHeadersCannotCarryAnotherLine)
 {
     struct Case { const char* name; const char* key; const char* value; };
@@ -487,135 +606,5 @@ TEST (UpdateCheck, RequestHeadersCannotCarryAnotherLine)
         for (const auto& r : server.getRequests())
             EXPECT_FALSE (r.headers.containsKey ("X-Injected")) << "a header was smuggled in";
         EXPECT_TRUE (server.getRequests().empty());
-    }
-}
-
-namespace
-{
-// A listener on 127.0.0.1 that never accepts and never answers: connections
-// complete into its queue, and what they send waits in the kernel's buffers
-// until those are full. With its one-place queue taken first, it leaves
-// every further connection in its handshake.
-class SilentListener
-{
-public:
-    enum class Queue { open, full };
-
-    explicit SilentListener (Queue queue)
-    {
-        listener = socket (AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        socklen_t length = sizeof (address);
-        if (listener < 0 || bind (listener, reinterpret_cast<sockaddr*> (&address), length) != 0
-            || listen (listener, queue == Queue::full ? 0 : 16) != 0
-            || getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
-            return;
-        port = ntohs (address.sin_port);
-
-        if (queue == Queue::full)
-            for (int i = 0; i < 2; ++i)
-                clients.push_back (connectWithoutWaiting (address));
-    }
-
-    ~SilentListener()
-    {
-        for (auto fd : clients)
-            close (fd);
-        if (listener >= 0)
-            close (listener);
-    }
-
-    bool isListening() const { return port != 0; }
-
-    // True when a new connection stays in its handshake.
-    bool holdsNewConnections() const
-    {
-        pollfd waiting { clients.back(), POLLOUT, 0 };
-        return clients.size() == 2 && poll (&waiting, 1, 300) == 0;
-    }
-
-    juce::String urlFor (const juce::String& path) const { return "http://127.0.0.1:" + juce::String (port) + path; }
-
-private:
-    static int connectWithoutWaiting (const sockaddr_in& address)
-    {
-        const auto fd = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address));
-        return fd;
-    }
-
-    int listener = -1;
-    int port = 0;
-    std::vector<int> clients;
-};
-
-int runningPosterThreads()
-{
-    const auto names = zeltest::threadNames();
-    return (int) std::count (names.begin(), names.end(), "Http poster");
-}
-}
-
-TEST (UpdateCheck, APostStuckInAnyStepIsLetGoWithinTheGraceAndHalfASecond)
-{
-    // A host destroys the first instance right after it scanned the plug-in,
-    // whatever state the network is in. The release must return in time,
-    // no reply may reach the destroyed poster, and its thread must really
-    // have ended, not be left running.
-    SilentListener silent (SilentListener::Queue::open);
-    SilentListener fullQueue (SilentListener::Queue::full);
-    ASSERT_TRUE (silent.isListening() && fullQueue.isListening());
-    ASSERT_TRUE (fullQueue.holdsNewConnections());
-
-    const auto bodyLargerThanTheSocketBuffers = juce::String::repeatedString ("x", 16 * 1024 * 1024);   // they hold about 4 MB
-    struct Case { const char* step; juce::String url; bool largeBody; };
-    const Case cases[] = {
-        { "name lookup", juce::String ("http://") + zeltest::HUNG_LOOKUP_HOST + ":8080/pluginInit", false },
-        { "connect", fullQueue.urlFor ("/pluginInit"), false },
-        { "send", silent.urlFor ("/pluginInit"), true },
-        { "receive", silent.urlFor ("/pluginInit"), false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.step);
-        responsesAfterDestruction = 0;
-        const auto threadsBefore = runningPosterThreads();
-        const auto lookupsBefore = zeltest::hungLookupsBegun();
-
-        auto fields = startupFields;
-        if (c.largeBody)
-            fields["notes"] = bodyLargerThanTheSocketBuffers;
-
-        auto poster = std::make_unique<RecordingPoster>();
-        poster->post ("", juce::URL (c.url), fields);
-        juce::Thread::sleep (100);
-
-        const auto start = juce::Time::getMillisecondCounter();
-        poster.reset();
-        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
-        EXPECT_GE (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS - 150) << "the transfer was not stuck: it ended within the grace";
-        EXPECT_LT (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS + 500);
-        std::printf ("stuck in the %s: released in %d ms\n", c.step, elapsed);
-
-        zeltest::pumpMessages (200);
-        EXPECT_EQ (responsesAfterDestruction.load(), 0);
-
-        // curl's resolver thread carries the name of the thread that made it
-        // and is left to finish its lookup alone.
-        const bool lookup = c.url.contains (zeltest::HUNG_LOOKUP_DOMAIN);
-        const int resolverThreads = lookup ? 1 : 0;
-        EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore + resolverThreads; }, 1000))
-            << "the poster's thread still runs";
-
-        if (lookup)
-        {
-            EXPECT_EQ (zeltest::hungLookupsBegun(), lookupsBefore + 1) << "the transfer never got to the lookup";
-            zeltest::endHungLookups();
-            EXPECT_TRUE (zeltest::waitForHungLookupsReturned (lookupsBefore + 1, 5000));
-            EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore; }, 1000));
-        }
     }
 }

@@ -1,0 +1,324 @@
+// Stopping a poster whatever its transfer is doing: a host releases the
+// first instance right after scanning the plug-in, on a network that may
+// never answer, on a machine that may be busy. The release must return in
+// time, no reply may reach the released poster, and its thread must end and
+// free what it owns, even when it ends only after the release.
+#include "Tarvx_zelAudioProcessor.h"
+#include "HttpExchange.h"
+#include "HungLookup.h"
+#include "ProcessorTestSupport.h"
+#include "SharedLibraryInspection.h"
+#include "StalledPolls.h"
+#include "LocalHttpServer.h"
+#include "UpdateCheckSupport.h"
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <thread>
+
+#if defined (__SANITIZE_ADDRESS__)
+ #include <sanitizer/lsan_interface.h>
+ #define ZEL_TEST_CAN_CHECK_LEAKS 1
+#else
+ #define ZEL_TEST_CAN_CHECK_LEAKS 0
+#endif
+
+namespace
+{
+using zeltest::RecordingPoster;
+using zeltest::responsesAfterDestruction;
+using zeltest::startupFields;
+
+// A listener on 127.0.0.1 that never accepts and never answers: connections
+// complete into its queue, and what they send waits in the kernel's buffers
+// until those are full. With its one-place queue taken first, it leaves
+// every further connection in its handshake. Its connections get the
+// smallest receive buffer, so that a request of a few megabytes fills the
+// buffers (the sender's grows to about 4 MB, of which a stalled connection
+// holds about 1.7 MB).
+class SilentListener
+{
+public:
+    enum class Queue { open, full };
+
+    explicit SilentListener (Queue queue)
+    {
+        listener = socket (AF_INET, SOCK_STREAM, 0);
+        const int smallest = 1;   // the kernel raises it to its minimum
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+        if (listener < 0 || setsockopt (listener, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof (smallest)) != 0
+            || bind (listener, reinterpret_cast<sockaddr*> (&address), length) != 0
+            || listen (listener, queue == Queue::full ? 0 : 16) != 0
+            || getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+            return;
+        port = ntohs (address.sin_port);
+
+        if (queue == Queue::full)
+            for (int i = 0; i < 2; ++i)
+                clients.push_back (connectWithoutWaiting (address));
+    }
+
+    ~SilentListener()
+    {
+        for (auto fd : clients)
+            close (fd);
+        if (listener >= 0)
+            close (listener);
+    }
+
+    bool isListening() const { return port != 0; }
+
+    // True when a new connection stays in its handshake.
+    bool holdsNewConnections() const
+    {
+        pollfd waiting { clients.back(), POLLOUT, 0 };
+        return clients.size() == 2 && poll (&waiting, 1, 300) == 0;
+    }
+
+    juce::String urlFor (const juce::String& path) const { return "http://127.0.0.1:" + juce::String (port) + path; }
+
+private:
+    static int connectWithoutWaiting (const sockaddr_in& address)
+    {
+        const auto fd = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address));
+        return fd;
+    }
+
+    int listener = -1;
+    int port = 0;
+    std::vector<int> clients;
+};
+
+// More than a stalled connection's buffers hold, yet quick to write as JSON.
+constexpr int requestLargerThanTheBuffers = 4 * 1024 * 1024;
+
+int runningPosterThreads()
+{
+    const auto names = zeltest::threadNames();
+    return (int) std::count (names.begin(), names.end(), "Http poster");
+}
+
+// The four steps a transfer can be stuck in, each against a peer that holds
+// it there for good.
+struct StuckSteps
+{
+    StuckSteps()
+    {
+        EXPECT_TRUE (silent.isListening() && fullQueue.isListening());
+        EXPECT_TRUE (fullQueue.holdsNewConnections());
+    }
+
+    struct Step { const char* name; juce::String url; bool large; };
+    std::vector<Step> steps() const
+    {
+        return {
+            { "name lookup", juce::String ("http://") + zeltest::HUNG_LOOKUP_HOST + ":8080/pluginInit", false },
+            { "connect", fullQueue.urlFor ("/pluginInit"), false },
+            { "send", silent.urlFor ("/pluginInit"), true },
+            { "receive", silent.urlFor ("/pluginInit"), false },
+        };
+    }
+
+    SilentListener silent { SilentListener::Queue::open };
+    SilentListener fullQueue { SilentListener::Queue::full };
+};
+
+bool isLookup (const juce::String& url) { return url.contains (zeltest::HUNG_LOOKUP_DOMAIN); }
+
+// After a hung lookup's transfer has ended: let the lookup return, so that
+// curl's resolver thread ends too.
+void endTheHungLookup (int lookupsBefore)
+{
+    EXPECT_EQ (zeltest::hungLookupsBegun(), lookupsBefore + 1) << "the transfer never got to the lookup";
+    zeltest::endHungLookups();
+    EXPECT_TRUE (zeltest::waitForHungLookupsReturned (lookupsBefore + 1, 5000));
+}
+
+void expectNothingLeaked()
+{
+#if ZEL_TEST_CAN_CHECK_LEAKS
+    EXPECT_EQ (__lsan_do_recoverable_leak_check(), 0) << "memory leaked (see the report above)";
+#endif
+}
+}
+
+TEST (PosterStop, ACancelEndsATransferInEveryStep)
+{
+    // Deadlines far away: only the cancel can end these transfers soon.
+    constexpr int farAway = 60000;
+    constexpr int cancelAfterMs = 300;
+    StuckSteps stuck;
+
+    for (const auto& step : stuck.steps())
+    {
+        SCOPED_TRACE (step.name);
+        const auto lookupsBefore = zeltest::hungLookupsBegun();
+        zel::HttpExchange request;
+        request.method = "POST";
+        request.url = step.url;
+        if (step.large)
+            request.body.setSize ((size_t) requestLargerThanTheBuffers, true);
+
+        std::atomic<bool> cancelled { false };
+        std::thread canceller ([&cancelled] { juce::Thread::sleep (cancelAfterMs); cancelled = true; });
+        const auto start = juce::Time::getMillisecondCounter();
+        const auto reply = zel::performHttpExchange (request, farAway, start + (juce::uint32) farAway, 1024, cancelled);
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        canceller.join();
+
+        EXPECT_NE (reply.outcome, zel::HttpExchangeReply::Outcome::complete);
+        EXPECT_GE (elapsed, cancelAfterMs - 20) << "the transfer was not stuck";
+        // Milliseconds after the cancel when it works; a minute, or the
+        // whole hung lookup, when it does not.
+        EXPECT_LT (elapsed, 10000) << "the cancel did not end the transfer";
+        std::printf ("stuck in the %s: cancel took effect after %d ms\n", step.name, elapsed - cancelAfterMs);
+
+        if (isLookup (step.url))
+            endTheHungLookup (lookupsBefore);
+    }
+}
+
+TEST (PosterStop, APostStuckInAnyStepIsReleasedInTimeAndItsThreadEnds)
+{
+    // The grace lets the transfer go on for a while, then the cancel ends it.
+    // On a busy machine the thread may not get to end within the short wait
+    // after the cancel; it is then let go and must still end by itself.
+    StuckSteps stuck;
+
+    for (const auto& step : stuck.steps())
+    {
+        SCOPED_TRACE (step.name);
+        responsesAfterDestruction = 0;
+        const auto threadsBefore = runningPosterThreads();
+        const auto lookupsBefore = zeltest::hungLookupsBegun();
+
+        auto fields = startupFields;
+        if (step.large)
+            fields["notes"] = juce::String::repeatedString ("x", requestLargerThanTheBuffers);
+
+        auto poster = std::make_unique<RecordingPoster>();
+        poster->post ("", juce::URL (step.url), fields);
+        juce::Thread::sleep (100);
+
+        const auto start = juce::Time::getMillisecondCounter();
+        poster.reset();
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        EXPECT_GE (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS - 150) << "the transfer was not stuck: it ended within the grace";
+        EXPECT_LT (elapsed, HttpPoster::POSTER_STOP_TIMEOUT_MS);
+        std::printf ("stuck in the %s: released in %d ms%s\n", step.name, elapsed,
+                     elapsed > HttpPoster::POSTER_FINISH_GRACE_MS + HttpPoster::POSTER_CANCEL_WAIT_MS ? ", thread let go" : "");
+
+        zeltest::pumpMessages (200);
+        EXPECT_EQ (responsesAfterDestruction.load(), 0);
+
+        // It ends by itself, even while the name lookup still hangs (curl's
+        // resolver thread, which carries the name of the thread that made
+        // it, is left to finish the lookup alone).
+        const int resolverThreads = isLookup (step.url) ? 1 : 0;
+        EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore + resolverThreads; }, 10000))
+            << "the poster's thread still runs";
+
+        if (isLookup (step.url))
+        {
+            EXPECT_EQ (zeltest::hungLookupsReturned(), lookupsBefore) << "the lookup had to end before the thread could";
+            endTheHungLookup (lookupsBefore);
+            EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore; }, 5000));
+        }
+    }
+    expectNothingLeaked();
+}
+
+TEST (PosterStop, AThreadLetGoEndsByItselfAndFreesWhatItOwns)
+{
+    // The transfer does not hear the cancel until the stall ends, so the
+    // release has to let the thread go.
+    SilentListener silent (SilentListener::Queue::open);
+    ASSERT_TRUE (silent.isListening());
+    responsesAfterDestruction = 0;
+    const auto threadsBefore = runningPosterThreads();
+
+    {
+        zeltest::StalledPolls stall;
+        auto poster = std::make_unique<RecordingPoster>();
+        poster->post ("", juce::URL (silent.urlFor ("/pluginInit")), startupFields);
+        ASSERT_TRUE (zeltest::StalledPolls::waitForAHeldPoll (5000));
+
+        const auto start = juce::Time::getMillisecondCounter();
+        poster.reset();
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        EXPECT_GE (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS + HttpPoster::POSTER_CANCEL_WAIT_MS - 50);
+        EXPECT_LT (elapsed, HttpPoster::POSTER_STOP_TIMEOUT_MS);
+        EXPECT_EQ (runningPosterThreads(), threadsBefore + 1) << "the thread ended before the stall did";
+    }
+
+    EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore; }, 10000))
+        << "the thread let go did not end";
+    zeltest::pumpMessages (200);
+    EXPECT_EQ (responsesAfterDestruction.load(), 0);
+    expectNothingLeaked();
+}
+
+TEST (PosterStop, IdlePostersAreReleasedAtOnce)
+{
+    // A host closing a session releases every instance; one whose check has
+    // ended, or that never posted, has nothing to wait for.
+    LocalHttpServer server;
+    server.setReply ({ 200, zeltest::anotherVersion });
+    int closedPort = 0;
+    {
+        LocalHttpServer probe;
+        closedPort = probe.getPort();
+    }
+
+    struct Case { const char* name; juce::String url; };
+    const Case cases[] = {
+        { "never posted", {} },
+        { "check answered", server.urlFor ("/pluginInit") },
+        { "check refused", "http://127.0.0.1:" + juce::String (closedPort) + "/pluginInit" },
+    };
+
+    constexpr int instancesPerCase = 2;
+    int total = 0;
+    const auto timeRelease = [&total] (auto& instance)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        instance.reset();
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        total += elapsed;
+        EXPECT_LT (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS / 2) << "an idle instance waited for the grace";
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (int i = 0; i < instancesPerCase; ++i)
+        {
+            auto poster = std::make_unique<RecordingPoster>();
+            if (c.url.isNotEmpty())
+            {
+                poster->post ("", juce::URL (c.url), startupFields);
+                ASSERT_TRUE (zeltest::pumpUntil ([&] { return ! poster->responses.empty(); }, 5000));
+            }
+            zeltest::pumpMessages (50);
+            timeRelease (poster);
+        }
+    }
+
+    // Whole processors, as a host has them: the first of the process posts
+    // its start-up check, which nothing answers here.
+    for (int i = 0; i < instancesPerCase; ++i)
+    {
+        SCOPED_TRACE ("processor");
+        auto processor = std::make_unique<Tarvx_zelAudioProcessor>();
+        zeltest::pumpMessages (300);
+        timeRelease (processor);
+    }
+    std::printf ("%d idle instances released in %d ms\n", instancesPerCase * ((int) std::size (cases) + 1), total);
+}

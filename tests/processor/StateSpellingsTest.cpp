@@ -63,6 +63,14 @@ juce::String withGroupSeparator (const juce::String& xml, juce::juce_wchar from,
 
 std::string utf8 (const juce::String& text) { return text.toStdString(); }
 
+juce::String charactersOf (std::initializer_list<juce::juce_wchar> characters)
+{
+    juce::String text;
+    for (const auto c : characters)
+        text << juce::String::charToString (c);
+    return text;
+}
+
 // The saved PARAMs of a blob the plug-in wrote, as (id, value) in order.
 std::vector<std::pair<juce::String, juce::String>> savedParams (const juce::MemoryBlock& blob)
 {
@@ -127,7 +135,10 @@ TEST (StateRestore, EverySpellingOfTheSavedTreeRestoresEveryValue)
                                .replace ("</PARAMETERS>", "<!-- \"<PARAM id=\"InputGain\" value=\"24\"/>\" & -- <![CDATA[ -->\n</PARAMETERS>");
     const auto referenced = root.replace ("id=\"InputGain\" value=\"-3.5\"", "id=\"Input&#71;ain\" value=\"&#x2D;3&#x2e;5\"")
                                 .replace ("id=\"Crossover1\"", "id=\"Crossover&#x0031;\"")
-                                .replace ("id=\"NumBands\" value=\"3.0\"", "id='Num&#66;ands' value='&#51;&#46;&#48;'");
+                                .replace ("id=\"NumBands\" value=\"3.0\"", "id='Num&#66;ands' value='&#51;&#46;&#48;'")
+                                .replace ("id=\"OutputGain\"", "id=\"Output&#000000000071;ain\"")   // as many digits as JUCE's reader takes
+                                .replace ("id=\"Crossover2\"", "id=\"Crossover&#x00000032;\"");
+    ASSERT_TRUE (referenced.contains ("&#000000000071;") && referenced.contains ("&#x00000032;")) << referenced;
 
     struct Case { const char* name; juce::MemoryBlock blob; std::vector<std::pair<juce::String, juce::String>> unknowns; };
     const Case cases[] = {
@@ -157,6 +168,9 @@ TEST (StateRestore, EverySpellingOfTheSavedTreeRestoresEveryValue)
         { "predefined entities in an unknown parameter, by hand",
           blobWithXml (declaration + root.replace ("</PARAMETERS>", "<PARAM id='Band1Knee' value='it&apos;s &lt;soft&gt; &amp; &quot;warm&quot;'/></PARAMETERS>")),
           { { "Band1Knee", "it's <soft> & \"warm\"" } } },
+        { "references to the first and last characters of each UTF-8 length, in an unknown parameter",
+          blobWithXml (declaration + root.replace ("</PARAMETERS>", "<PARAM id='Band1Knee' value='&#x7F;&#128;&#2047;&#2048;&#xFFFF;&#65536;&#x10FFFF;'/></PARAMETERS>")),
+          { { "Band1Knee", charactersOf ({ 0x7f, 0x80, 0x7ff, 0x800, 0xffff, 0x10000, 0x10ffff }) } } },
         { "an unknown parameter named twice",
           blobWithXml (declaration + root.replace ("</PARAMETERS>", "<PARAM id=\"Band1Knee\" value=\"1.0\"/><PARAM id=\"Band1Knee\" value=\"2.5\"/></PARAMETERS>")),
           { { "Band1Knee", "2.5" } } },

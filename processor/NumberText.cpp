@@ -147,10 +147,12 @@ std::optional<double> readSavedNumber (std::string_view text)
     const auto decimalAt = text.substr (0, mantissaEnd).find_last_of (".,");
     const auto integerEnd = decimalAt != std::string_view::npos && decimalAt >= i ? decimalAt : mantissaEnd;
 
-    // The integer digits: one group of any length, or groups of three after
-    // a first of one to three, all parted by the same separator.
+    // The integer digits, in groups of any size (locales group by three, by
+    // four, by two and by mixes of these), all parted by the same separator.
+    // The decimal separator is the last '.' or ',', so the groups before it
+    // read one way only.
     std::string_view separator;
-    size_t groupDigits = 0, groups = 0;
+    size_t groupDigits = 0;
     while (i < integerEnd)
     {
         if (isDigit (text[i]))
@@ -160,16 +162,15 @@ std::optional<double> readSavedNumber (std::string_view text)
             continue;
         }
         const auto next = separatorAt (i);
-        if (next.empty() || (! separator.empty() && next != separator) || groupDigits == 0 || (groups == 0 ? groupDigits > 3 : groupDigits != 3))
+        if (next.empty() || (! separator.empty() && next != separator) || groupDigits == 0)
             return std::nullopt;
         if (integerEnd != mantissaEnd && next == text.substr (integerEnd, 1))
             return std::nullopt;   // the decimal separator never groups
         separator = next;
         i += next.size();
-        ++groups;
         groupDigits = 0;
     }
-    if (groupDigits == 0 || (groups > 0 && groupDigits != 3))
+    if (groupDigits == 0)
         return std::nullopt;
 
     if (integerEnd != mantissaEnd)

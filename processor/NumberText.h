@@ -24,12 +24,14 @@ std::optional<double> parsePlainDecimal (std::string_view text);
 // The value of a number in a saved state: a plain decimal as above, or the
 // text JUCE's number writer gives while a host has set the C++ global locale
 // ("-24,0", "0,", "1,e-6", "9,999999974752427e-7", "2.000,0", "2 000,0",
-// "2'000.0", "2,000.0"). There the last '.' or ',' before any exponent is the
-// decimal separator; after a ',' the digits may be missing, as JUCE drops
-// trailing zeros up to it. The integer digits may be grouped in threes by
-// one other separator: '.', ',', ' ', '\'', U+00A0, U+202F or U+2019. Every
-// text that parsePlainDecimal reads gives the same value here; anything else
-// gives nothing.
+// "2'000.0", "2,000.0", "1,2000.0" in Taiwan's groups of four, "1 00.0" in
+// unm_US's groups of two). There the last '.' or ',' before any exponent is
+// the decimal separator; after a ',' the digits may be missing, as JUCE drops
+// trailing zeros up to it. The integer digits may be parted into groups of
+// any size by one other separator, the same throughout: '.', ',', ' ', '\'',
+// U+00A0, U+202F or U+2019. Every text that parsePlainDecimal reads gives the
+// same value here. Anything else gives nothing: mixed separators, and a
+// separator that JUCE's writer turned into a control character, among it.
 std::optional<double> readSavedNumber (std::string_view text);
 
 // The number a user typed into a host's field for a parameter, read as

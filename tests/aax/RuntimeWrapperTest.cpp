@@ -12,6 +12,8 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 using aaxhost::Guid;
 using aaxhost::Host;
@@ -222,8 +224,19 @@ TEST (RuntimeWrappers, FallbacksClearTheOutputsTheyAreGiven)
     EXPECT_TRUE (host.calls.empty());
 }
 
+// Leaves a non-zero pattern on the stack where the frames of the next call
+// will lie: a byte that the library hands the host without setting it then
+// holds the pattern, not a zero left there by chance.
+[[gnu::noinline]] void fillStackBelowCaller()
+{
+    volatile unsigned char scratch[64 * 1024];
+    for (auto& byte : scratch)
+        byte = 0xa5;
+}
+
 // A host may write any non-zero byte for true. The caller gets a bool that
 // holds 0 or 1: a bool holding another byte is undefined behaviour to read.
+// A host that reports success without writing leaves it false.
 TEST (RuntimeWrappers, HostBooleanBytesReachTheCallerAsZeroOrOne)
 {
     using Call = std::function<int32_t (Running&, AAX_CBoolean*)>;
@@ -237,20 +250,29 @@ TEST (RuntimeWrappers, HostBooleanBytesReachTheCallerAsZeroOrOne)
 
     for (const auto& output : outputs)
     {
-        for (uint8_t written : { 0, 1, 2, 0x80, 255 })
+        for (const auto written : std::initializer_list<std::optional<uint8_t>> { 0, 1, 2, 0x80, 255, std::nullopt })
         {
             Host host;
             Running r (host);
 
             for (auto& facet : r.controllerObject.facets)
                 if (facet->name == output.facet)
-                    facet->slots[output.slot] = [written] (aaxhost::Args& a) -> uintptr_t { *a.ptr<uint8_t> (0) = written; return 0; };
+                    facet->slots[output.slot] = [written] (aaxhost::Args& a) -> uintptr_t
+                    {
+                        if (written.has_value())
+                            *a.ptr<uint8_t> (0) = *written;
+                        return 0;
+                    };
 
-            AAX_CBoolean flag = written == 0;
-            EXPECT_EQ (output.call (r, &flag), 0) << output.name;
+            const bool expected = written.value_or (0) != 0;
+            const auto wrote = written.has_value() ? "the host wrote " + std::to_string (*written) : std::string ("the host wrote nothing");
+            AAX_CBoolean flag = ! expected;
+            fillStackBelowCaller();
+            const auto result = output.call (r, &flag);
+            EXPECT_EQ (result, 0) << output.name;
             uint8_t byte = 0xEE;
             std::memcpy (&byte, &flag, 1);
-            EXPECT_EQ (byte, written != 0 ? 1 : 0) << output.name << " after the host wrote " << (int) written;
+            EXPECT_EQ (byte, expected ? 1 : 0) << output.name << " after " << wrote;
         }
     }
 }

@@ -8,7 +8,7 @@ namespace zeltest
 {
 // Sets the C library's (setlocale) and the C++ library's (std::locale::global)
 // process locale for one scope, as a host may at start-up. active is false
-// when the system lacks the locale (scripts/bootstrap generates de_DE.UTF-8).
+// when the system lacks the locale (scripts/bootstrap generates the ones below).
 class ScopedProcessLocale
 {
 public:
@@ -43,4 +43,9 @@ constexpr const char* DECIMAL_COMMA_LOCALE = "de_DE.UTF-8";
 constexpr const char* SPACE_GROUPS_LOCALE = "fr_FR.UTF-8";
 constexpr const char* APOSTROPHE_GROUPS_LOCALE = "de_CH.UTF-8";
 constexpr const char* COMMA_GROUPS_LOCALE = "en_US.UTF-8";
+
+// Locales whose digit groups are not threes: "1,2000.5" (groups of four, as
+// Taiwan's locales write 12000.5) and "1 20 00.5" (unm_US, groups of two).
+constexpr const char* FOUR_DIGIT_GROUPS_LOCALE = "hak_TW.UTF-8";
+constexpr const char* TWO_DIGIT_GROUPS_LOCALE = "unm_US.UTF-8";
 }

@@ -65,6 +65,7 @@ TEST (JsonText, WhatEachSyntaxMakesOfAText)
 
         // Inside strings.
         { "raw control character", "[\"a\x01z\"]", refused, "[\"a\x01z\"]" },
+        { "raw unit separator, the last control character", "[\"a\x1fz\"]", refused, "[\"a\x1fz\"]" },
         { "raw tab", "[\"a\tz\"]", refused, "[\"a\tz\"]" },
         { "raw NUL", rawNul, refused, rawNul },
         { "tab and line break between values", "[1,\t\r\n2]", "[1,\t\r\n2]", "[1,\t\r\n2]" },
@@ -77,6 +78,9 @@ TEST (JsonText, WhatEachSyntaxMakesOfAText)
         { "lone high surrogate", R"(["\ud800"])", refused, R"(["\ud800"])" },
         { "high surrogate at the end of the text", R"("\ud800)", refused, R"("\ud800)" },
         { "high surrogate before another escape", R"(["\ud800\u0041"])", refused, R"(["\ud800\u0041"])" },
+        { "last high surrogate before another escape", R"(["\udbff\u0041"])", refused, R"(["\udbff\u0041"])" },
+        { "last high surrogate in capitals before another escape", R"(["\uDBFF\u0041"])", refused, R"(["\uDBFF\u0041"])" },
+        { "last surrogate pair", R"(["\udbff\udfff"])", R"(["\udbff\udfff"])", R"(["\udbff\udfff"])" },
         { "two high surrogates", R"(["\ud800\ud800"])", refused, R"(["\ud800\ud800"])" },
         { "surrogates in the wrong order", R"(["\udc00\ud800"])", refused, R"(["\udc00\ud800"])" },
         { "high surrogate before a cut escape", R"(["\ud800\udc0"])", refused, R"(["\ud800\udc0"])" },

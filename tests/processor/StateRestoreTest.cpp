@@ -126,6 +126,7 @@ TEST (StateRestore, HostileOrForeignXmlIsRefusedWithNothingChanged)
         { "root never closed", good.upToLastOccurrenceOf ("</PARAMETERS>", false, false) },
         { "end tag of another name", good.replace ("</PARAMETERS>", "</PARAMETERZ>") },
         { "control character in a value", stateNaming ("<PARAM id=\"InputGain\" value=\"5\x01\"/>") },
+        { "unit separator, the last control character, in a value", stateNaming ("<PARAM id=\"InputGain\" value=\"5\"/><PARAM id=\"Band1Knee\" value=\"a\x1f" "b\"/>") },
         { "control character in a comment", inserted ("<PARAMETERS>", "<!-- \x1b[2J -->") },
         { "delete character in a comment", inserted ("<PARAMETERS>", "<!-- \x7f -->") },
         { "control character right after a line break", inserted ("<PARAMETERS>", "<!--\n\x01\r\x02 -->") },
@@ -149,6 +150,8 @@ TEST (StateRestore, HostileOrForeignXmlIsRefusedWithNothingChanged)
         { "lone continuation byte", insertedBytes ("<PARAMETERS>", "<!-- \x80 -->") },
         { "character cut short", insertedBytes ("<PARAMETERS>", "<!-- \xe2\x82 -->") },
         { "Latin-1 byte", insertedBytes ("<PARAMETERS>", "<PARAM id=\"Band1Knee\" value=\"\xe9\"/>") },
+        { "Latin-1 word", insertedBytes ("<PARAMETERS>", "<PARAM id=\"Band1Knee\" value=\"Caf\xe9\xe8\xe0\"/>") },
+        { "lead byte before a byte that continues nothing", insertedBytes ("<PARAMETERS>", "<PARAM id=\"Band1Knee\" value=\"\xc3\xc0\"/>") },
     };
 
     auto expectRefused = [] (const char* name, const juce::MemoryBlock& blob)

@@ -63,6 +63,14 @@ juce::String withGroupSeparator (const juce::String& xml, juce::juce_wchar from,
 
 std::string utf8 (const juce::String& text) { return text.toStdString(); }
 
+juce::String charactersOf (std::initializer_list<juce::juce_wchar> characters)
+{
+    juce::String text;
+    for (const auto c : characters)
+        text << juce::String::charToString (c);
+    return text;
+}
+
 // The saved PARAMs of a blob the plug-in wrote, as (id, value) in order.
 std::vector<std::pair<juce::String, juce::String>> savedParams (const juce::MemoryBlock& blob)
 {
@@ -96,8 +104,10 @@ TEST (StateRestore, EverySpellingOfTheSavedTreeRestoresEveryValue)
     const juce::MemoryBlock german = blobAsJuceWritesIt (sourceTree, DECIMAL_COMMA_LOCALE),
                             french = blobAsJuceWritesIt (sourceTree, SPACE_GROUPS_LOCALE),
                             swiss = blobAsJuceWritesIt (sourceTree, APOSTROPHE_GROUPS_LOCALE),
-                            american = blobAsJuceWritesIt (sourceTree, COMMA_GROUPS_LOCALE);
-    for (const auto* blob : { &german, &french, &swiss, &american })
+                            american = blobAsJuceWritesIt (sourceTree, COMMA_GROUPS_LOCALE),
+                            taiwanese = blobAsJuceWritesIt (sourceTree, FOUR_DIGIT_GROUPS_LOCALE),
+                            unami = blobAsJuceWritesIt (sourceTree, TWO_DIGIT_GROUPS_LOCALE);
+    for (const auto* blob : { &german, &french, &swiss, &american, &taiwanese, &unami })
         ASSERT_FALSE (blob->isEmpty()) << "a test locale is missing; scripts/bootstrap generates them";
     const auto germanXml = xmlTextOf (german), frenchXml = xmlTextOf (french), swissXml = xmlTextOf (swiss);
     for (const auto* form : { "\"-24,0\"", "\"0,\"", "\"2.000,0\"", "\"12.345,669921875\"" })
@@ -105,6 +115,9 @@ TEST (StateRestore, EverySpellingOfTheSavedTreeRestoresEveryValue)
     ASSERT_TRUE (frenchXml.contains ("\"2 000,0\"")) << frenchXml;
     ASSERT_TRUE (swissXml.contains ("\"2'000.0\"")) << swissXml;
     ASSERT_TRUE (xmlTextOf (american).contains ("\"2,000.0\"")) << xmlTextOf (american);
+    ASSERT_TRUE (xmlTextOf (taiwanese).contains ("\"1,2345.669921875\"")) << xmlTextOf (taiwanese);
+    for (const auto* form : { "\"1 50.0\"", "\"20 00.0\"", "\"1 23 45.669921875\"", "\"9 99.8999633789062\"", "\"-1 00.0\"" })
+        ASSERT_TRUE (xmlTextOf (unami).contains (form)) << form << " missing from " << xmlTextOf (unami);
 
     // Parameters this version does not know, with every character JUCE's
     // writer turns into a reference, as an earlier version kept and saved them.
@@ -127,7 +140,10 @@ TEST (StateRestore, EverySpellingOfTheSavedTreeRestoresEveryValue)
                                .replace ("</PARAMETERS>", "<!-- \"<PARAM id=\"InputGain\" value=\"24\"/>\" & -- <![CDATA[ -->\n</PARAMETERS>");
     const auto referenced = root.replace ("id=\"InputGain\" value=\"-3.5\"", "id=\"Input&#71;ain\" value=\"&#x2D;3&#x2e;5\"")
                                 .replace ("id=\"Crossover1\"", "id=\"Crossover&#x0031;\"")
-                                .replace ("id=\"NumBands\" value=\"3.0\"", "id='Num&#66;ands' value='&#51;&#46;&#48;'");
+                                .replace ("id=\"NumBands\" value=\"3.0\"", "id='Num&#66;ands' value='&#51;&#46;&#48;'")
+                                .replace ("id=\"OutputGain\"", "id=\"Output&#000000000071;ain\"")   // as many digits as JUCE's reader takes
+                                .replace ("id=\"Crossover2\"", "id=\"Crossover&#x00000032;\"");
+    ASSERT_TRUE (referenced.contains ("&#000000000071;") && referenced.contains ("&#x00000032;")) << referenced;
 
     struct Case { const char* name; juce::MemoryBlock blob; std::vector<std::pair<juce::String, juce::String>> unknowns; };
     const Case cases[] = {
@@ -147,6 +163,8 @@ TEST (StateRestore, EverySpellingOfTheSavedTreeRestoresEveryValue)
         { "written by JUCE under fr_FR", french, {} },
         { "written by JUCE under de_CH", swiss, {} },
         { "written by JUCE under en_US", american, {} },
+        { "written by JUCE under hak_TW", taiwanese, {} },
+        { "written by JUCE under unm_US", unami, {} },
         { "groups parted by a no-break space", blobWithXml (withGroupSeparator (frenchXml, ' ', juce::String::charToString (0xa0))), {} },
         { "groups parted by a no-break space reference", blobWithXml (withGroupSeparator (frenchXml, ' ', "&#160;")), {} },
         { "groups parted by a narrow no-break space", blobWithXml (withGroupSeparator (frenchXml, ' ', juce::String::charToString (0x202f))), {} },
@@ -157,6 +175,9 @@ TEST (StateRestore, EverySpellingOfTheSavedTreeRestoresEveryValue)
         { "predefined entities in an unknown parameter, by hand",
           blobWithXml (declaration + root.replace ("</PARAMETERS>", "<PARAM id='Band1Knee' value='it&apos;s &lt;soft&gt; &amp; &quot;warm&quot;'/></PARAMETERS>")),
           { { "Band1Knee", "it's <soft> & \"warm\"" } } },
+        { "references to the first and last characters of each UTF-8 length, in an unknown parameter",
+          blobWithXml (declaration + root.replace ("</PARAMETERS>", "<PARAM id='Band1Knee' value='&#x7F;&#128;&#2047;&#2048;&#xFFFF;&#65536;&#x10FFFF;'/></PARAMETERS>")),
+          { { "Band1Knee", charactersOf ({ 0x7f, 0x80, 0x7ff, 0x800, 0xffff, 0x10000, 0x10ffff }) } } },
         { "an unknown parameter named twice",
           blobWithXml (declaration + root.replace ("</PARAMETERS>", "<PARAM id=\"Band1Knee\" value=\"1.0\"/><PARAM id=\"Band1Knee\" value=\"2.5\"/></PARAMETERS>")),
           { { "Band1Knee", "2.5" } } },
@@ -223,6 +244,10 @@ TEST (StateRestore, NumbersWrittenUnderAHostLocaleReadAsTheNumbersTheyStandFor)
         { "Crossover2", "2'000.0", "2000.0" },
         { "Crossover2", "2,000.0", "2000.0" },
         { "Crossover3", "12,345.669921875", "12345.669921875" },
+        { "Crossover3", "1,2345.669921875", "12345.669921875" },   // groups of four (cmn_TW)
+        { "Crossover3", "1 23 45.669921875", "12345.669921875" },   // groups of two (unm_US)
+        { "Band1Release", "1 00.0", "100.0" },
+        { "Crossover3", "1,23,456.0", "123456.0" },   // en_IN's groups
         { "Crossover1", "1,5e3", "1.5e3" },
         { "InputGain", "-12,5", "-12.5" },
         { "NumBands", "2,0", "2.0" },
@@ -237,19 +262,20 @@ TEST (StateRestore, NumbersWrittenUnderAHostLocaleReadAsTheNumbersTheyStandFor)
         { "Band1Attack", "1,5", "1.5" },
         { "Band1Attack", "1,500", "1.5" },   // the last ',' separates the decimals
         { "Crossover3", "1.000.000,5", "1000000.5" },
+        // Groups of any size, all parted by one separator.
+        { "Crossover3", "1234'567.0", "1234567.0" },
+        { "Crossover2", "12'34.0", "1234.0" },
+        { "Crossover3", "1'2'3.0", "123.0" },
+        { "Crossover2", "1,5.2", "15.2" },
+        { "Crossover2", "2\xc2\xa0" "0,0", "20.0" },
         // Not numbers as any locale writes them.
-        { "Crossover3", "1,2345.669921875", nullptr },   // groups of four (cmn_TW)
-        { "Crossover3", "1 23 45.669921875", nullptr },   // groups of two (unm_US)
-        { "Crossover3", "1,23,456.0", nullptr },   // 123456 in en_IN's groups
-        { "Crossover3", "1234'567.0", nullptr },
         { "Crossover2", "2.000 000,0", nullptr },
+        { "Band1Attack", "1 2.3,5", nullptr },
+        { "Crossover2", "12&#26;000,5", nullptr },   // ru_RU.KOI8-R's group separator, garbled by JUCE's writer
+        { "Band1Gain", "2&#25;5", nullptr },   // ps_AF's decimal point, garbled alike
         { "Crossover2", "2,000,0", nullptr },
         { "Crossover2", "2.000.0", nullptr },
         { "Crossover2", "1.5.2", nullptr },
-        { "Crossover2", "1,5.2", nullptr },
-        { "Crossover2", "12'34.0", nullptr },
-        { "Crossover3", "1'2'3.0", nullptr },
-        { "Crossover2", "2\xc2\xa0" "0,0", nullptr },
         { "Crossover2", "2000 ,0", nullptr },
         { "Crossover2", ",5", nullptr },
         { "Crossover2", "2,,0", nullptr },

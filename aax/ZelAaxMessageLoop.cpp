@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace juce
 {
@@ -16,44 +18,59 @@ namespace juce
 
 namespace
 {
-    class AaxMessageThread final : public juce::Thread
+    // A thread of our own rather than a juce::Thread: JUCE's threads are
+    // detached and still run a few instructions of this module after
+    // stopThread returns, while a joined one has left it when shut-down
+    // returns and the host may unload the module.
+    class AaxMessageThread final
     {
     public:
-        // At most 15 characters: Linux drops a longer thread name, and tools
-        // (and the lifecycle tests) then cannot tell this thread apart.
-        AaxMessageThread() : juce::Thread ("AAX messages") {}
+        AaxMessageThread() = default;
 
-        ~AaxMessageThread() override
+        ~AaxMessageThread()
         {
             stopLoop();
         }
 
-        void startLoop()
+        bool startLoop()
         {
-            startThread();
-            started.wait (10000);
+            try
+            {
+                thread = std::thread ([this] { run(); });
+            }
+            catch (const std::system_error&)
+            {
+                return false;
+            }
+            started.wait (-1);
+            return true;
         }
 
         void stopLoop()
         {
-            if (! isThreadRunning())
+            if (! thread.joinable())
                 return;
 
-            signalThreadShouldExit();
+            shouldExit = true;
             juce::MessageManager::callAsync ([] {}); // wakes the dispatcher so it sees the request
-            stopThread (-1);
-        }
-
-        void run() override
-        {
-            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-            started.signal();
-
-            while (! threadShouldExit())
-                juce::dispatchNextMessageOnSystemQueue (false);
+            thread.join();
         }
 
     private:
+        void run()
+        {
+            // At most 15 characters: Linux drops a longer thread name, and
+            // tools (and the lifecycle tests) then cannot tell this thread apart.
+            juce::Thread::setCurrentThreadName ("AAX messages");
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+            started.signal();
+
+            while (! shouldExit)
+                juce::dispatchNextMessageOnSystemQueue (false);
+        }
+
+        std::thread thread;
+        std::atomic<bool> shouldExit { false };
         juce::WaitableEvent started;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AaxMessageThread)
@@ -98,7 +115,8 @@ void ZelAaxStartMessageLoop()
         return;
 
     gMessageLoop = std::make_unique<MessageLoop>();
-    gMessageLoop->thread.startLoop();
+    if (! gMessageLoop->thread.startLoop())
+        return;   // no thread: every task runs on the calling thread
     gLoopRunning = true;
     AAX_InstallUITaskRunner (runOnMessageThread);
 }

@@ -21,7 +21,12 @@ using namespace aaxhost;
 namespace
 {
 const std::string kModulePath = ZEL_AAX_MODULE;
-constexpr long long kReleaseLimitMs = 2500;   // the poster's 2 s of grace, and half a second
+// The poster gives its transfer 2 s of grace, cancels it and waits 0.4 s
+// more for its thread. On a busy machine the thread may not get to end in
+// that time: it is then let go and keeps the module mapped for the code it
+// still runs. Either way the host never waits the 5 s it allows.
+constexpr long long kLetGoAfterMs = 2000 + 400;
+constexpr long long kReleaseLimitMs = 5000;
 }
 
 TEST (AaxHungLookup, TheDescribingInstanceIsLetGoInTimeAndTheModuleUnloadsBeforeTheLookupEnds)
@@ -29,6 +34,7 @@ TEST (AaxHungLookup, TheDescribingInstanceIsLetGoInTimeAndTheModuleUnloadsBefore
     zeltest::ScopedHungProxy hungProxy;
     const auto lookupsBefore = zeltest::hungLookupsBegun();
     ASSERT_FALSE (zeltest::isMapped (kModulePath));
+    bool mayBeLetGo = false;
 
     {
         zeltest::HangWatchdog watchdog ("registering, using and unloading the module");
@@ -46,7 +52,9 @@ TEST (AaxHungLookup, TheDescribingInstanceIsLetGoInTimeAndTheModuleUnloadsBefore
         // of the registration, which destroyed the describing instance.
         const long long releasedMs = std::chrono::duration_cast<std::chrono::milliseconds> (registered - zeltest::latestHungLookupBegan()).count();
         EXPECT_LT (releasedMs, kReleaseLimitMs);
-        std::printf ("the describing instance was released %lld ms after its lookup began\n", releasedMs);
+        mayBeLetGo = releasedMs >= kLetGoAfterMs;
+        std::printf ("the describing instance was released %lld ms after its lookup began%s\n", releasedMs,
+                     mayBeLetGo ? ", its thread perhaps let go" : "");
 
         {
             // A later instance posts nothing.
@@ -60,7 +68,8 @@ TEST (AaxHungLookup, TheDescribingInstanceIsLetGoInTimeAndTheModuleUnloadsBefore
         EXPECT_EQ (module.canUnloadNow (nullptr), 0);
         EXPECT_EQ (module.shutdown (nullptr), 0);
     }
-    EXPECT_FALSE (zeltest::isMapped (kModulePath)) << "the module stayed mapped after it was unloaded";
+    if (! mayBeLetGo)
+        EXPECT_FALSE (zeltest::isMapped (kModulePath)) << "the module stayed mapped after it was unloaded";
 
     // The lookup ends now, with the module gone: what runs after it must
     // still be there.

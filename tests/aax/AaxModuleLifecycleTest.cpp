@@ -91,8 +91,9 @@ TEST (AaxModuleLifecycle, StartsUpAndShutsDownAgainAndAgainInOneProcess)
     {
         SCOPED_TRACE ("pass " + std::to_string (pass));
         useOnce (module);
+        EXPECT_TRUE (zeltest::eventually ([&] { return zeltest::threadNames().size() == threadsBefore; }))
+            << "every thread of the pass has ended";
         EXPECT_FALSE (messageThreadRuns());
-        EXPECT_EQ (zeltest::threadNames().size(), threadsBefore) << "every thread of the pass has ended";
     }
 }
 
@@ -106,8 +107,8 @@ TEST (AaxModuleLifecycle, StartupWithoutAHostLeavesNoThreadBehind)
     EXPECT_TRUE (messageThreadRuns());
     EXPECT_EQ (module.shutdown (nullptr), 0);
 
+    EXPECT_TRUE (zeltest::eventually ([&] { return zeltest::threadNames().size() == threadsBefore; }));
     EXPECT_FALSE (messageThreadRuns());
-    EXPECT_EQ (zeltest::threadNames().size(), threadsBefore);
 }
 
 // Work on the message thread may trace until the thread has stopped, so the
@@ -140,7 +141,7 @@ TEST (AaxModuleLifecycle, ShutdownStopsTheMessageThreadBeforeItLetsGoOfTheHostSe
 
         EXPECT_EQ (releases, (int) services.size());
         EXPECT_EQ (releasesWhileThreadRan, 0);
-        EXPECT_FALSE (messageThreadRuns());
+        EXPECT_TRUE (zeltest::eventually ([] { return ! messageThreadRuns(); }));
         module.shutdown (nullptr);
         EXPECT_TRUE (host.referencesBalanced());
     }
@@ -161,6 +162,6 @@ TEST (AaxModuleLifecycle, UnloadsCompletelyAndWorksAgainAfterTheNextLoad)
 
         module.reset();
         EXPECT_FALSE (zeltest::isMapped (kModulePath)) << "the module stayed mapped after it was unloaded";
-        EXPECT_FALSE (messageThreadRuns());
+        EXPECT_TRUE (zeltest::eventually ([] { return ! messageThreadRuns(); }));
     }
 }

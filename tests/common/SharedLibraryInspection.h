@@ -8,10 +8,13 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zeltest
@@ -115,5 +118,21 @@ inline std::vector<std::string> threadNames()
     }
 
     return names;
+}
+
+// True once condition holds, polled until timeoutMs have passed. A thread
+// that has been joined can still be listed for a moment while the kernel
+// finishes it, and on a busy machine that moment can be long.
+inline bool eventually (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
 }
 } // namespace zeltest

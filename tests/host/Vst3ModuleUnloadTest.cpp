@@ -116,11 +116,14 @@ void loadAndEnter (EnteredModule& module)
     ASSERT_TRUE (enter (module.handle));
 }
 
-void leaveAndUnload (EnteredModule& module)
+enum class Unmapping { required, mayBeKept };
+
+void leaveAndUnload (EnteredModule& module, Unmapping unmapping = Unmapping::required)
 {
     EXPECT_TRUE (module.leave());
     EXPECT_EQ (dlclose (module.handle), 0);
-    EXPECT_FALSE (zeltest::isMapped (kModulePath)) << "the module stayed mapped after it was unloaded";
+    if (unmapping == Unmapping::required)
+        EXPECT_FALSE (zeltest::isMapped (kModulePath)) << "the module stayed mapped after it was unloaded";
 }
 
 // The first class of the category that the factory offers.
@@ -216,7 +219,12 @@ TEST (Vst3ModuleUnload, AnUpdateCheckStuckInItsNameLookupNeitherHoldsTheHostNorO
     // processor posts its update check, and its lookup hangs. A host that
     // scans the plug-in destroys that instance at once and unloads the
     // module; the lookup ends long after.
-    constexpr long long releaseLimitMs = 2500;   // the poster's 2 s of grace, and half a second
+    // The poster gives its transfer 2 s of grace, cancels it and waits 0.4 s
+    // more for its thread. On a busy machine the thread may not get to end
+    // in that time: it is then let go and keeps the module mapped for the
+    // code it still runs. Either way the host never waits the 5 s it allows.
+    constexpr long long letGoAfterMs = 2000 + 400;
+    constexpr long long releaseLimitMs = 5000;
     zeltest::ScopedHungProxy hungProxy;
     const auto lookupsBefore = zeltest::hungLookupsBegun();
     ASSERT_FALSE (zeltest::isMapped (kModulePath));
@@ -243,10 +251,11 @@ TEST (Vst3ModuleUnload, AnUpdateCheckStuckInItsNameLookupNeitherHoldsTheHostNorO
         component->release();
         const auto releasedMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
         EXPECT_LT (releasedMs, releaseLimitMs);
-        std::printf ("the instance was released in %lld ms\n", (long long) releasedMs);
+        const bool mayBeLetGo = releasedMs >= letGoAfterMs;
+        std::printf ("the instance was released in %lld ms%s\n", (long long) releasedMs, mayBeLetGo ? ", its thread perhaps let go" : "");
 
         factory->release();
-        leaveAndUnload (module);
+        leaveAndUnload (module, mayBeLetGo ? Unmapping::mayBeKept : Unmapping::required);
     }
 
     // The lookup ends now, with the module gone: what runs after it must

@@ -113,6 +113,20 @@ std::string_view trimmed (std::string_view text)
     return text.substr (first, text.find_last_not_of (" \t") - first + 1);
 }
 
+bool isHttpUrl (std::string_view url)
+{
+    const auto startsWith = [url] (std::string_view scheme)
+    {
+        if (url.size() < scheme.size())
+            return false;
+        for (size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower ((unsigned char) url[i]) != scheme[i])
+                return false;
+        return true;
+    };
+    return startsWith ("http://") || startsWith ("https://");
+}
+
 juce::String textOf (std::string_view bytes)
 {
     return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
@@ -324,9 +338,12 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
         char* redirect = nullptr;
         if (status >= 300 && status <= 399 && curl_easy_getinfo (e, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr)
         {
-            // The target holds the Location's bytes as the server sent them.
+            // The target holds the Location's bytes as the server sent them,
+            // and a Location such as "localhost:80/x" unresolved: curl reads
+            // "localhost" as its scheme here and guesses http when asked to
+            // fetch it.
             const std::string_view target (redirect);
-            if (isStrictUtf8 (target))
+            if (isStrictUtf8 (target) && isHttpUrl (target))
                 reply.redirectUrl = textOf (target);
             else
                 reply.redirectRefused = true;

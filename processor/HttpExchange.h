@@ -42,7 +42,7 @@ struct HttpExchangeReply
     juce::StringPairArray headers;    // the final reply's, keys compared without case
     juce::MemoryBlock body;
     juce::String redirectUrl;         // absolute target of a 3xx's Location, else empty
-    bool redirectRefused = false;     // a 3xx whose target is not UTF-8: there is nothing to follow
+    bool redirectRefused = false;     // a 3xx whose target is not UTF-8 or not http or https: nothing to follow
 };
 
 // A reply's header lines after its status line, the blank line that ends

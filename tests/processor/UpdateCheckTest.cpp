@@ -371,16 +371,17 @@ TEST (UpdateCheck, AtMostFiveRedirects)
 TEST (UpdateCheck, RedirectsThatAreNotFollowed)
 {
     // {origin}: the server's host and port. Gopher writes its path raw to
-    // any port, so a redirect to it could speak to any local service. A
-    // Location that is not UTF-8 is refused before it becomes text: JUCE's
-    // conversion of such bytes writes past what it allocates.
-    const char* const unreachable = "HTTP request failed, check your internet connection";
+    // any port, so a redirect to it could speak to any local service. Only
+    // http and https targets are followed, and a Location that is not UTF-8
+    // is refused before it becomes text: JUCE's conversion of such bytes
+    // writes past what it allocates.
     const char* const refused = "HTTP redirect target refused";
     struct Case { const char* name; int redirect; const char* location; int status; size_t requests; const char* failure; };
     const Case cases[] = {
         { "300 is not a redirect to follow", 300, "/final", 300, 1, nullptr },
-        { "to a file", 307, "file:///etc/hostname", 0, 1, unreachable },
-        { "to gopher", 307, "gopher://{origin}/_GET%20/final%20HTTP/1.0%0D%0A%0D%0A", 0, 1, unreachable },
+        { "to a file", 307, "file:///etc/hostname", 307, 1, refused },
+        { "to gopher", 307, "gopher://{origin}/_GET%20/final%20HTTP/1.0%0D%0A%0D%0A", 307, 1, refused },
+        { "to a scheme-less host that curl would take for http", 307, "localhost:{port}/final", 307, 1, refused },
         { "to an error page", 302, "/missing", 404, 2, nullptr },
         { "overlong NUL in the target", 307, "http://{origin}/\xc0\x80" "final-final-final-final", 307, 1, refused },
         { "C0 FF in the target", 307, "http://{origin}/\xc0\xff" "final-final-final-final", 307, 1, refused },
@@ -394,6 +395,8 @@ TEST (UpdateCheck, RedirectsThatAreNotFollowed)
         auto location = std::string (c.location);
         if (const auto at = location.find ("{origin}"); at != std::string::npos)
             location.replace (at, 8, "127.0.0.1:" + std::to_string (server.getPort()));
+        if (const auto at = location.find ("{port}"); at != std::string::npos)
+            location.replace (at, 6, std::to_string (server.getPort()));
         server.setReplyFor ("/pluginInit/", LocalHttpServer::rawReply (c.redirect, "Location: " + location + "\r\n", anotherVersion));
         server.setReplyFor ("/final", { 200, anotherVersion });
         server.setReplyFor ("/missing", { 404, anotherVersion });

@@ -1,0 +1,194 @@
+// The update check's reply as it comes off the wire: the input bytes are
+// served once on 127.0.0.1 to the exchange (a POST to /pluginInit/), then
+// again to the poster, which follows redirects; every later connection gets
+// a fixed 200 reply and is recorded.
+//
+// What must hold for any input: no sanitizer report; each transfer ends by
+// its deadline; a redirect target handed out is strict UTF-8; the poster
+// makes a follow-up request only for 301, 302, 303, 307 and 308 to a target
+// whose scheme is http or https, as a GET after 301 to 303 and as the same
+// POST after 307 and 308; and a complete reply has no header lines over their caps, as read
+// from the input bytes without the product's code (ReplyLayout.h).
+//
+// The poster's transfers go through the server as their proxy, so that no
+// redirect target, whatever its host, reaches another address.
+#include "HttpExchange.h"
+#include "HttpPoster.h"
+#include "UpdateReply.h"
+#include "Utf8Text.h"
+#include "FuzzCheck.h"
+#include "ReplyLayout.h"
+#include "ReplyServer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace
+{
+constexpr size_t HEADER_CAP = 16 * 1024;
+constexpr size_t INTERIM_CAP = 16 * 1024;
+static_assert (zel::HTTP_EXCHANGE_MAX_HEADER_BYTES == HEADER_CAP && zel::HTTP_EXCHANGE_MAX_INTERIM_BYTES == INTERIM_CAP,
+               "the caps are part of the contract, not the product's choice alone");
+
+constexpr int EXCHANGE_DEADLINE_MS = 2000;
+constexpr int CONNECT_TIMEOUT_MS = 1000;
+constexpr int LATE_MARGIN_MS = 2000;   // past the deadline, which no busy machine should need
+
+const char* const PROXY_VARIABLES[] = { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                        "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" };
+
+struct Wire
+{
+    Wire()
+    {
+        // The exchange speaks to the server directly, whatever the machine's proxy.
+        for (const auto* name : PROXY_VARIABLES)
+            unsetenv (name);
+        url = "http://127.0.0.1:" + std::to_string (server.getPort()) + "/pluginInit/";
+    }
+
+    zelfuzz::ReplyServer server;
+    std::string url;
+};
+
+// libcurl takes its proxy from the environment at each transfer.
+struct ThroughTheServer
+{
+    explicit ThroughTheServer (const Wire& wire)
+    {
+        const auto proxy = "http://127.0.0.1:" + std::to_string (wire.server.getPort());
+        for (const auto* name : { "http_proxy", "https_proxy", "all_proxy" })
+            setenv (name, proxy.c_str(), 1);
+    }
+
+    ~ThroughTheServer()
+    {
+        for (const auto* name : { "http_proxy", "https_proxy", "all_proxy" })
+            unsetenv (name);
+    }
+};
+
+int millisecondsSince (std::chrono::steady_clock::time_point start)
+{
+    return (int) std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+}
+
+bool isStrictText (const juce::String& text)
+{
+    return zel::isStrictUtf8 ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+}
+
+bool isFollowedStatus (int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+void checkWithin (size_t bytes, size_t cap, const char* property)
+{
+    if (bytes > cap)
+        std::fprintf (stderr, "fuzz: %zu bytes against a cap of %zu\n", bytes, cap);
+    zelfuzz::check (bytes <= cap, property);
+}
+
+void checkCaps (const zelfuzz::ReplyLayout& layout)
+{
+    checkWithin (layout.firstLineBytes, HEADER_CAP, "a complete reply's status line is within its cap");
+    checkWithin (layout.firstHeaderBytes, HEADER_CAP, "a complete reply's header lines are within their cap");
+    if (! layout.plain)
+        return;
+    checkWithin (layout.interimBytes, INTERIM_CAP, "a complete reply's interim replies are within their cap");
+    checkWithin (layout.finalStatusBytes, HEADER_CAP, "a complete reply's final status line is within its cap");
+    checkWithin (layout.finalHeaderBytes, HEADER_CAP, "a complete reply's final header lines and trailers are within their cap");
+}
+
+zel::HttpExchangeReply exchangeOnce (Wire& wire, std::string_view input)
+{
+    zel::HttpExchange request;
+    request.method = "POST";
+    request.url = wire.url;
+    request.headers.set ("Content-Type", "application/json");
+    const std::string body = "{\"product\":\"zel\"}";
+    request.body.append (body.data(), body.size());
+
+    static const std::atomic<bool> neverCancelled { false };
+    wire.server.serveNext (input);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) EXCHANGE_DEADLINE_MS;
+    auto reply = zel::performHttpExchange (request, CONNECT_TIMEOUT_MS, deadline, (size_t) zel::UPDATE_REPLY_MAX_BYTES, neverCancelled);
+    zelfuzz::check (millisecondsSince (start) <= EXCHANGE_DEADLINE_MS + LATE_MARGIN_MS, "an exchange ends by its deadline");
+    zelfuzz::check (wire.server.laterRequests().empty(), "an exchange makes one connection");
+    return reply;
+}
+
+void checkRedirect (const zel::HttpExchangeReply& reply)
+{
+    if (reply.redirectUrl.isEmpty())
+        return;
+    zelfuzz::check (isStrictText (reply.redirectUrl), "a redirect target handed out is strict UTF-8");
+    zelfuzz::check (! reply.redirectRefused, "a redirect target is either handed out or refused");
+    zelfuzz::check (reply.outcome == zel::HttpExchangeReply::Outcome::complete && reply.statusCode >= 300
+                        && reply.statusCode <= 399,
+                    "only a complete 3xx reply has a redirect target");
+}
+
+void checkFollowUps (Wire& wire, std::string_view input, const zel::HttpExchangeReply& first)
+{
+    HttpRequest request { juce::URL (juce::String (wire.url)) };
+    request.method = "POST";
+    request.headers.set ("Content-Type", "application/json");
+    request.body.setProperty ("product", "zel");
+    HttpResponse response;
+
+    wire.server.serveNext (input);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const ThroughTheServer proxy (wire);
+        HttpPoster::performRequest (request, response);
+    }
+    zelfuzz::check (millisecondsSince (start) <= HttpPoster::POSTER_TRANSFER_DEADLINE_MS + LATE_MARGIN_MS,
+                    "a poster's transfer ends by its deadline");
+
+    const auto followUps = wire.server.laterRequests();
+    if (followUps.empty())
+        return;
+
+    // The same bytes gave the exchange its reply: the poster follows only what it allows.
+    const auto& line = followUps.front();
+    const auto target = first.redirectUrl;
+    const auto check = [&] (bool holds, const char* property)
+    {
+        if (! holds)
+            std::fprintf (stderr, "fuzz: followed with \"%s\" after status %d to \"%s\"\n", line.c_str(),
+                          first.statusCode, target.toRawUTF8());
+        zelfuzz::check (holds, property);
+    };
+    check (isFollowedStatus (first.statusCode), "a redirect is followed only after 301, 302, 303, 307 or 308");
+    check (isStrictText (target), "a redirect is followed only to a strict UTF-8 target");
+    const auto scheme = target.upToFirstOccurrenceOf (":", false, false);
+    check (target.containsChar (':') && (scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https")),
+           "a redirect is followed only to an http or https target");
+    check (followUps.size() == 1, "a redirect to a plain 200 reply is followed once");
+
+    if (line.rfind ("CONNECT ", 0) == 0)
+        return;   // the tunnel of an https target: the request itself goes inside it
+    const bool sameRequest = first.statusCode == 307 || first.statusCode == 308;
+    check (line.rfind (sameRequest ? "POST " : "GET ", 0) == 0,
+           "a 307 or 308 repeats the POST, a 301, 302 or 303 turns it into a GET");
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static auto& wire = *new Wire;   // its server thread runs until the process ends
+    const std::string_view input (reinterpret_cast<const char*> (data), size);
+
+    const auto reply = exchangeOnce (wire, input);
+    checkRedirect (reply);
+    if (reply.outcome == zel::HttpExchangeReply::Outcome::complete)
+        checkCaps (zelfuzz::readReplyLayout (input));
+
+    checkFollowUps (wire, input, reply);
+    return 0;
+}

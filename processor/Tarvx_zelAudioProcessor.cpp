@@ -1,6 +1,7 @@
 #include "Tarvx_zelAudioProcessor.h"
 #include "Tarvx_zelAudioProcessorEditor.h"
 #include "FactoryPresets.h"
+#include "HostExecutableName.h"
 #include "NumberText.h"
 #include "SavedStateReader.h"
 #include "UpdateReply.h"
@@ -109,7 +110,7 @@ Tarvx_zelAudioProcessor::~Tarvx_zelAudioProcessor()
 void Tarvx_zelAudioProcessor::postStartupCheck()
 {
     // The executable's file name only: its folder would reveal the user's home.
-    const auto host = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
+    const auto host = zel::hostExecutableName();
     const std::map<juce::String, juce::String> fields {
         { "product", "zel" },
         { "version", "Version 1.1.5.0" },

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zel
 {
@@ -23,6 +24,15 @@ bool isText (const char* begin, const char* end)
     const auto length = (size_t) (end - begin);
     return std::memchr (begin, 0, length) == nullptr
         && isStrictUtf8 (std::string_view (begin, length));
+}
+
+// The reader's message can quote the reply's raw bytes (a key met twice).
+juce::Result notJson (std::string_view readerMessage)
+{
+    if (! isStrictUtf8 (readerMessage))
+        return juce::Result::fail ("HTTP reply is not JSON, and the reader's message quotes bytes that are not UTF-8");
+    return juce::Result::fail ("HTTP reply is not JSON: "
+                               + juce::String::fromUTF8 (readerMessage.data(), (int) readerMessage.size()).trim());
 }
 
 // Depth is bounded by the reader's stack limit.
@@ -132,12 +142,12 @@ juce::Result parseUpdateReply (const void* data, size_t size, juce::var& json)
     {
         const std::unique_ptr<Json::CharReader> reader (builder.newCharReader());
         if (! reader->parse (text.data(), text.data() + text.size(), &root, &errors))
-            return juce::Result::fail ("HTTP reply is not JSON: " + juce::String (errors).trim());
+            return notJson (errors);
     }
     catch (const std::exception& e)
     {
         // The stack limit is reported by an exception.
-        return juce::Result::fail ("HTTP reply is not JSON: " + juce::String (e.what()));
+        return notJson (e.what());
     }
 
     juce::var converted;

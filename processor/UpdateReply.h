@@ -18,7 +18,7 @@ constexpr int UPDATE_REPLY_MAX_DEPTH = 16;          // deepest a value nests, co
 // into json. Fails, leaving json void, on a body over UPDATE_REPLY_MAX_BYTES,
 // on nesting deeper than UPDATE_REPLY_MAX_DEPTH, on a number outside
 // double's range and on a string or key that is not strict UTF-8 or holds a
-// NUL.
+// NUL. The failure text is always UTF-8.
 juce::Result parseUpdateReply (const void* data, size_t size, juce::var& json);
 
 // The version text the editors should offer, from a reply's status and

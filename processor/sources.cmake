@@ -1,5 +1,6 @@
 set(ZEL_PROCESSOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FactoryPresets.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HostExecutableName.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HttpExchange.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HttpPoster.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JsonText.cpp

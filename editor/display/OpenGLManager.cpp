@@ -1,6 +1,10 @@
 #include "OpenGLManager.h"
 
 #include "OpenGLDynamicImage.h"
+#include "Utf8Text.h"
+
+#include <cstdlib>
+#include <string_view>
 
 
 using namespace juce::gl;
@@ -97,7 +101,17 @@ int OpenGLManager::parseOpenGLSetting (const juce::String& text)
 
 bool OpenGLManager::openGLRequested()
 {
-    return parseOpenGLSetting (juce::SystemStats::getEnvironmentVariable ("TARVX_ZEL_OPENGL", "1")) != 0;
+    // Not through JUCE's reader, which converts the value without a length
+    // and overruns its buffer on some bytes that are not UTF-8.
+    const char* value = std::getenv ("TARVX_ZEL_OPENGL");
+    if (value == nullptr)
+        return true;
+
+    const std::string_view text (value);
+    if (! zel::isStrictUtf8 (text))
+        return true;
+
+    return parseOpenGLSetting (juce::String::fromUTF8 (text.data(), (int) text.size())) != 0;
 }
 
 void OpenGLManager::addImage (OpenGLDynamicImage* image)

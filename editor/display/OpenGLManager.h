@@ -45,9 +45,9 @@ public:
     // False after a context was refused for a missing entry point.
     bool isGLOk() const noexcept { return glOk.load(); }
 
-    // The TARVX_ZEL_OPENGL setting: missing reads as 1; the text is read like
-    // C's atoi (blanks and tabs, an optional sign, digits), so an empty or
-    // non-numeric value reads as 0. Non-zero asks for OpenGL.
+    // The TARVX_ZEL_OPENGL setting: missing, or not UTF-8, reads as 1; the
+    // text is read like C's atoi (blanks and tabs, an optional sign, digits),
+    // so an empty or non-numeric value reads as 0. Non-zero asks for OpenGL.
     static bool openGLRequested();
     static int parseOpenGLSetting (const juce::String& text);
 

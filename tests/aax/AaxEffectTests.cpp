@@ -433,6 +433,58 @@ TEST (AaxEffectParameters, HostTextsReachJucesOperationsOnlyAsUtf8)
     EXPECT_EQ (value, 0.25);
 }
 
+namespace
+{
+    // A host's string object that answers its first read with one text and
+    // every later read with another, each in a heap block of exactly its
+    // bytes, and counts the reads.
+    class FickleHostText : public AAX_IString
+    {
+    public:
+        FickleHostText (const char* first, const char* later) : mFirst (first), mLater (later) {}
+
+        uint32_t TextLength() const override          { return (reads == 0 ? mFirst : mLater).TextLength(); }
+        uint32_t LengthLimit() const override         { return 0xFFFFFFFEu; }
+        const char* TextPointer() const override      { return (reads++ == 0 ? mFirst : mLater).TextPointer(); }
+        void ReplaceText (const char*) override       {}
+        AAX_IString& AssignText (const char*) override { return *this; }
+        AAX_IString& AssignFrom (const AAX_IString&) override { return *this; }
+
+        mutable int reads = 0;
+
+    private:
+        ExactHostText mFirst, mLater;
+    };
+}
+
+// The text that was checked is the text JUCE converts: the host's object is
+// read once, and JUCE is handed a copy, whatever a host answers when asked
+// again.
+TEST (AaxEffectParameters, ParsesTheHostTextItChecked)
+{
+    HookedEffect effect { { "WetMix", 0.5f } };
+    auto& fx = effect.iface();
+
+    struct Case { const char* what; const char* later; };
+    const Case cases[] = {
+        { "overlong NUL before ASCII", "\xC0\x80" "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA" },
+        { "Latin-1 before ASCII", "\xE0" "0.75" },
+        { "another number", "0.75" },
+        { "no text at all", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        effect.hooks.clear();
+        const FickleHostText text ("0.25", c.later);
+        double value = 7.0;
+        EXPECT_EQ (fx.ParseParameterText ("WetMix", &value, text), 0) << c.what;
+        EXPECT_EQ (value, 0.25) << c.what;
+        EXPECT_EQ (effect.hookLines(), (std::vector<std::string> { "parse WetMix 0.25" })) << c.what;
+        EXPECT_EQ (text.reads, 1) << c.what;
+    }
+}
+
 TEST (AaxEffectParameters, ConvertsTextBothWays)
 {
     TestEffect effect { { "WetMix", 0.5f } };

@@ -7,8 +7,11 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <new>
+#include <optional>
+#include <string>
 
 using namespace juce::gl;
 
@@ -164,20 +167,39 @@ TEST (OpenGLManager, SettingReadsLikeAtoi)
         EXPECT_EQ (OpenGLManager::parseOpenGLSetting (c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST (OpenGLManager, MissingSettingAsksForOpenGL)
+// The variable comes from whoever started the host, in no known encoding: a
+// value that is not UTF-8 counts as no value. JUCE's own reader overruns its
+// buffer on some of these (an overlong NUL before ASCII).
+TEST (OpenGLManager, SettingComesFromTheEnvironmentOnlyAsUtf8)
 {
-    const auto saved = juce::SystemStats::getEnvironmentVariable ("TARVX_ZEL_OPENGL", {});
-    const bool had = std::getenv ("TARVX_ZEL_OPENGL") != nullptr;
+    const char* const before = std::getenv ("TARVX_ZEL_OPENGL");
+    const std::optional<std::string> saved = before != nullptr ? std::optional<std::string> (before) : std::nullopt;
 
-    unsetenv ("TARVX_ZEL_OPENGL");
-    EXPECT_TRUE (OpenGLManager::openGLRequested());
-    setenv ("TARVX_ZEL_OPENGL", "", 1);
-    EXPECT_FALSE (OpenGLManager::openGLRequested());
-    setenv ("TARVX_ZEL_OPENGL", "0", 1);
-    EXPECT_FALSE (OpenGLManager::openGLRequested());
+    struct Case { const char* what; std::optional<std::string> value; bool requested; };
+    const Case cases[] {
+        { "missing", std::nullopt, true },
+        { "empty", "", false },
+        { "0", "0", false },
+        { "1", "1", true },
+        { "UTF-8 after a 0", "0 \xC3\xA9", false },
+        { "overlong NUL before ASCII", "\xC0\x80" + std::string (64, 'A'), true },
+        { "Latin-1 after a 0", "0\xE9", true },
+        { "Latin-1 before a 0", "\xE0" "0", true },
+        { "UTF-8 cut short after a 0", "0\xC3", true },
+    };
 
-    if (had) setenv ("TARVX_ZEL_OPENGL", saved.toRawUTF8(), 1);
-    else     unsetenv ("TARVX_ZEL_OPENGL");
+    for (const auto& c : cases)
+    {
+        if (c.value.has_value())
+            setenv ("TARVX_ZEL_OPENGL", c.value->c_str(), 1);
+        else
+            unsetenv ("TARVX_ZEL_OPENGL");
+
+        EXPECT_EQ (OpenGLManager::openGLRequested(), c.requested) << c.what;
+    }
+
+    if (saved.has_value()) setenv ("TARVX_ZEL_OPENGL", saved->c_str(), 1);
+    else                   unsetenv ("TARVX_ZEL_OPENGL");
 }
 
 TEST (OpenGLManager, RendersDirtyImageIntoTopOfPowerOfTwoFramebuffer)

@@ -5,12 +5,19 @@
 #include "LocalHttpServer.h"
 #include "ProcessorTestSupport.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
+// The host name this program should report: its file name as built, or what
+// a run of a copy names in ZEL_EXPECTED_HOST (run-copied). Not asked of JUCE,
+// which fails on the very paths the copies sit in.
 juce::String thisExecutable()
 {
-    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
+    if (const char* expected = std::getenv ("ZEL_EXPECTED_HOST"))
+        return juce::String::fromUTF8 (expected, (int) std::strlen (expected));
+    return ZEL_TEST_PROGRAM_NAME;
 }
 
 // The requests of this test program only: other test programs may post to

@@ -2,6 +2,7 @@
 // reply is untrusted, so bad JSON, deep nesting, numbers out of range and
 // text that is not UTF-8 must all come to nothing, the same in every locale.
 #include "UpdateReply.h"
+#include "Utf8Text.h"
 #include "../common/ScopedProcessLocale.h"
 #include "../common/StrictJsonWriter.h"
 #include <gtest/gtest.h>
@@ -289,5 +290,46 @@ TEST (UpdateReply, AReplyReadsTheSameWhateverTheProcessReadBefore)
         EXPECT_EQ (afterwards.value_or ("<refused>"), alone.value_or ("<refused>"));
         if (afterwards.has_value())
             EXPECT_EQ (readAndWrite (*afterwards).value_or ("<refused>"), *afterwards) << "written back, it reads differently";
+    }
+}
+
+// A refused reply's failure text is ours or the JSON reader's, whose message
+// for a key met twice quotes the key's raw bytes: it is kept only when it is
+// UTF-8, so that the text can be shown or logged like any other; else every
+// such reply fails with one fixed text.
+TEST (UpdateReply, FailureTextsAreUtf8)
+{
+    struct Case { const char* name; std::string body; const char* quoted; };
+    const Case cases[] = {
+        { "UTF-8 key twice", "{\"caf\xc3\xa9\": 1, \"caf\xc3\xa9\": 2}", "caf\xc3\xa9" },
+        { "Latin-1 key twice", "{\"caf\xe9\": 1, \"caf\xe9\": 2}", nullptr },
+        { "Latin-1 before ASCII in a key twice", "{\"\xe0" "bc\": 1, \"\xe0" "bc\": 2}", nullptr },
+        { "overlong NUL before ASCII in a key twice", "{\"\xc0\x80" "abc\": 1, \"\xc0\x80" "abc\": 2}", nullptr },
+        { "invalid bytes in a key twice", "{\"\xc0\xff\": 1, \"\xc0\xff\": 2}", nullptr },
+        { "UTF-8 cut short in a key twice", "{\"a\xe2\x82\": 1, \"a\xe2\x82\": 2}", nullptr },
+        { "surrogate as UTF-8 bytes in a key twice", "{\"\xed\xa0\x80\": 1, \"\xed\xa0\x80\": 2}", nullptr },
+        { "code point above U+10FFFF in a key twice", "{\"\xf4\x90\x80\x80\": 1, \"\xf4\x90\x80\x80\": 2}", nullptr },
+    };
+
+    std::optional<juce::String> fixed;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::var json;
+        const auto result = zel::parseUpdateReply (c.body.data(), c.body.size(), json);
+        ASSERT_TRUE (result.failed());
+
+        const auto message = result.getErrorMessage();
+        const std::string bytes (message.toRawUTF8(), message.getNumBytesAsUTF8());
+        EXPECT_TRUE (zel::isStrictUtf8 (bytes)) << bytes;
+        EXPECT_TRUE (message.startsWith ("HTTP reply is not JSON")) << bytes;
+
+        if (c.quoted != nullptr)
+            EXPECT_NE (bytes.find (c.quoted), std::string::npos) << bytes;
+        else
+            EXPECT_EQ (message, fixed.value_or (message));
+
+        if (c.quoted == nullptr && ! fixed.has_value())
+            fixed = message;
     }
 }

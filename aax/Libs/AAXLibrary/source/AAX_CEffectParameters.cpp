@@ -445,12 +445,17 @@ AAX_Result AAX_CEffectParameters::ParseParameterText (AAX_CParamID identifier, d
     AAX_RETURN_IF_NULL (out);
 
     // JUCE and the base both read the host's text: only well-formed UTF-8
-    // converts, and an unknown identifier is still named first.
-    if (! AAX_IsReadableHostText (text.TextPointer()))
+    // converts, and an unknown identifier is still named first. They read a
+    // copy of the text that was checked, as a host's object may answer
+    // differently when asked again.
+    const char* hostText = text.TextPointer();
+
+    if (! AAX_IsReadableHostText (hostText))
         return mParameterManager.LookupByID (identifier) == nullptr ? AAX_ERROR_INVALID_PARAMETER_ID
                                                                    : AAX_ERROR_INVALID_STRING_CONVERSION;
 
-    return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterValueFromString, identifier, out, text);
+    const AAX_CString checked (hostText);
+    return AAX_DISPATCH_BY_IDENTIFIER (identifier, GetParameterValueFromString, identifier, out, checked);
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueFromString (AAX_CParamID identifier, double* out, const AAX_IString& text) const

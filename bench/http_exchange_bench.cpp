@@ -4,21 +4,16 @@
 // header lines is refused once it passes the cap, not read to its end.
 #include "HttpExchange.h"
 #include "processor/LocalHttpServer.h"
+#include "processor/UpdateCheckSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
 
 namespace
 {
-const std::string BODY = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
+using zeltest::repeated;
 
-std::string repeated (const std::string& text, size_t atLeastBytes)
-{
-    std::string result;
-    while (result.size() < atLeastBytes)
-        result += text;
-    return result;
-}
+const std::string BODY = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
 
 std::string numberedLines (size_t atLeastBytes)
 {

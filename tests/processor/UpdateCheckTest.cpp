@@ -15,6 +15,7 @@ namespace
 {
 using zeltest::anotherVersion;
 using zeltest::RecordingPoster;
+using zeltest::repeated;
 using zeltest::responsesAfterDestruction;
 using zeltest::startupFields;
 
@@ -468,14 +469,6 @@ std::string headerLinesOf (size_t bytes, const std::string& name)
         bytes -= line;
     }
     return lines;
-}
-
-std::string repeated (const std::string& text, size_t atLeastBytes)
-{
-    std::string result;
-    while (result.size() < atLeastBytes)
-        result += text;
-    return result;
 }
 
 // An interim reply of exactly totalBytes, its status line included.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,9 +37,9 @@ using zeltest::startupFields;
 // complete into its queue, and what they send waits in the kernel's buffers
 // until those are full. With its one-place queue taken first, it leaves
 // every further connection in its handshake. Its connections get the
-// smallest receive buffer, so that a request of a few megabytes fills the
-// buffers (the sender's grows to about 4 MB, of which a stalled connection
-// holds about 1.7 MB).
+// smallest receive buffer and small segments, so that the buffers on both
+// sides fill with a few dozen kilobytes (with full-sized segments the
+// sender's alone grows to hold 1.7 MB).
 class SilentListener
 {
 public:
@@ -48,11 +49,13 @@ public:
     {
         listener = socket (AF_INET, SOCK_STREAM, 0);
         const int smallest = 1;   // the kernel raises it to its minimum
+        const int smallSegments = 536;
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
         socklen_t length = sizeof (address);
         if (listener < 0 || setsockopt (listener, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof (smallest)) != 0
+            || setsockopt (listener, IPPROTO_TCP, TCP_MAXSEG, &smallSegments, sizeof (smallSegments)) != 0
             || bind (listener, reinterpret_cast<sockaddr*> (&address), length) != 0
             || listen (listener, queue == Queue::full ? 0 : 16) != 0
             || getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
@@ -96,8 +99,9 @@ private:
     std::vector<int> clients;
 };
 
-// More than a stalled connection's buffers hold, yet quick to write as JSON.
-constexpr int requestLargerThanTheBuffers = 4 * 1024 * 1024;
+// Many times what a stalled connection's buffers hold (about 35 kB), yet
+// quick to write as JSON even in a sanitizer build on a busy machine.
+constexpr int requestLargerThanTheBuffers = 512 * 1024;
 
 int runningPosterThreads()
 {

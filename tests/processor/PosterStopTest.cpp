@@ -18,6 +18,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <numeric>
 #include <thread>
 
 #if defined (__SANITIZE_ADDRESS__)
@@ -288,15 +290,18 @@ TEST (PosterStop, IdlePostersAreReleasedAtOnce)
         { "check refused", "http://127.0.0.1:" + juce::String (closedPort) + "/pluginInit" },
     };
 
+    // A release that waits for the grace takes all of it, however idle the
+    // machine; one that does not takes milliseconds, which load stretches
+    // now and then but not for most of them.
     constexpr int instancesPerCase = 2;
-    int total = 0;
-    const auto timeRelease = [&total] (auto& instance)
+    std::vector<int> releases;
+    const auto timeRelease = [&releases] (auto& instance)
     {
         const auto start = juce::Time::getMillisecondCounter();
         instance.reset();
         const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
-        total += elapsed;
-        EXPECT_LT (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS / 2) << "an idle instance waited for the grace";
+        releases.push_back (elapsed);
+        EXPECT_LT (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS) << "an idle instance waited for the grace";
     };
 
     for (const auto& c : cases)
@@ -324,5 +329,7 @@ TEST (PosterStop, IdlePostersAreReleasedAtOnce)
         zeltest::pumpMessages (300);
         timeRelease (processor);
     }
-    std::printf ("%d idle instances released in %d ms\n", instancesPerCase * ((int) std::size (cases) + 1), total);
+    std::printf ("%d idle instances released in %d ms\n", (int) releases.size(), std::accumulate (releases.begin(), releases.end(), 0));
+    std::nth_element (releases.begin(), releases.begin() + (long) releases.size() / 2, releases.end());
+    EXPECT_LT (releases[releases.size() / 2], HttpPoster::POSTER_FINISH_GRACE_MS / 2) << "the median release";
 }

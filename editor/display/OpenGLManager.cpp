@@ -150,19 +150,28 @@ void OpenGLManager::newOpenGLContextCreated()
 
         for (auto* image : images)
             image->attachContext (&context);
+    }
+    else
+    {
+        glOk.store (false);
 
-        return;
+        // The render thread must not detach its own context; the message
+        // thread does it, unless the manager is gone by then.
+        juce::MessageManager::callAsync ([weak = juce::WeakReference<OpenGLManager> (this)]
+        {
+            if (auto* manager = weak.get())
+                manager->detachContext();
+        });
     }
 
-    glOk.store (false);
-
-    // The render thread must not detach its own context; the message thread
-    // does it, unless the manager is gone by then.
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<OpenGLManager> (this)]
-    {
-        if (auto* manager = weak.get())
-            manager->detachContext();
-    });
+    // JUCE makes a new context current on its render thread, which all the
+    // editors of the process share, and leaves it current when it then skips
+    // the frame (the message thread is closing an editor, say). A closing
+    // editor destroys its context from the message thread; had it stayed
+    // current on the render thread, that thread's next switch of context would
+    // unbind freed memory inside the GL driver. Every frame makes its own
+    // context current again.
+    juce::OpenGLContext::deactivateCurrentContext();
 }
 
 void OpenGLManager::renderOpenGL()

@@ -6,9 +6,55 @@
 #include "ZelLookAndFeel.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace paneltest;
+
+namespace
+{
+    // A window that JUCE's shared render thread draws only when asked. It
+    // paints no components, so its frames need nothing from the message thread.
+    struct WindowDrawnOnRequest : public juce::Component, private juce::OpenGLRenderer
+    {
+        WindowDrawnOnRequest()
+        {
+            context.setRenderer (this);
+            context.setComponentPaintingEnabled (false);
+            context.setContinuousRepainting (false);
+            setBounds (780, 40, 160, 120);
+            addToDesktop (0);
+            setVisible (true);
+            context.attachTo (*this);
+        }
+
+        ~WindowDrawnOnRequest() override { context.detach(); }
+
+        void newOpenGLContextCreated() override {}
+        void renderOpenGL() override { ++frames; }
+        void openGLContextClosing() override {}
+
+        juce::OpenGLContext context;
+        std::atomic<int> frames { 0 };
+    };
+
+    // Waits without delivering messages, so meanwhile no thread can take the
+    // message-manager lock.
+    bool waitWithoutMessages (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return condition();
+
+            juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+}
 
 TEST (EditorLifetime, OpenAndCloseManyTimesWhileAudioRuns)
 {
@@ -80,6 +126,41 @@ TEST (EditorLifetime, OpenAndCloseManyTimesWhileAudioRuns)
 
     running = false;
     audio.join();
+    processor->releaseResources();
+    processor = nullptr;
+    pump (50);
+}
+
+// The render thread creates an editor's context, then waits for the message
+// thread to paint the editor's components; the editor closes before it gets
+// that lock. The next frame the render thread draws, for another window of the
+// process, must find no trace of the closed editor's context.
+TEST (EditorLifetime, AnEditorClosedBeforeItsFirstFrameLeavesTheRenderThreadWorking)
+{
+    // Keeps the shared render thread alive after the editor has gone.
+    WindowDrawnOnRequest other;
+    ASSERT_TRUE (pumpUntil ([&] { return other.frames.load() > 0; }, 30000));
+
+    auto processor = std::make_unique<Tarvx_zelAudioProcessor>();
+    processor->setPlayConfigDetails (2, 2, 48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    auto& context = dynamic_cast<Tarvx_zelAudioProcessorEditor&> (*editor).getMainPanel()->getOpenGLContext();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    // With no messages delivered, the render thread creates the context and
+    // then waits for the lock to paint the editor's components.
+    ASSERT_TRUE (waitWithoutMessages ([&] { return context.getRawContext() != nullptr; }, 30000));
+
+    processor->editorBeingDeleted (editor.get());
+    editor = nullptr;
+
+    const auto framesBefore = other.frames.load();
+    other.context.triggerRepaint();
+    EXPECT_TRUE (waitWithoutMessages ([&] { return other.frames.load() > framesBefore; }, 30000));
+
     processor->releaseResources();
     processor = nullptr;
     pump (50);

@@ -186,24 +186,29 @@ TEST_F (SpectrumPanelTest, WithoutOpenGLTheAreaIsExactlyBlackAndTheHandlesStillW
         unsetenv ("TARVX_ZEL_OPENGL");
         ASSERT_FALSE (window.host.getOpenGLContext().isAttached()) << '"' << setting << '"';
 
-        zeltest::pumpMessages (200);
-        const auto shot = zeltest::grabScreen (window.panel.getScreenBounds());
+        // Once the handles show (a busy machine may take a while to paint
+        // them), everything else must be black.
         int nonBlackOutsideHandles = 0, handlePixels = 0;
+        const auto countPixels = [&]
+        {
+            const auto shot = zeltest::grabScreen (window.panel.getScreenBounds());
+            nonBlackOutsideHandles = handlePixels = 0;
+            for (int y = 0; y < shot.getHeight(); ++y)
+                for (int x = 0; x < shot.getWidth(); ++x)
+                {
+                    bool onHandle = false;
+                    for (auto* c : window.panel.getChildren())
+                        onHandle = onHandle || (c->isVisible() && c->getBounds().contains (x, y));
 
-        for (int y = 0; y < shot.getHeight(); ++y)
-            for (int x = 0; x < shot.getWidth(); ++x)
-            {
-                bool onHandle = false;
-                for (auto* c : window.panel.getChildren())
-                    onHandle = onHandle || (c->isVisible() && c->getBounds().contains (x, y));
+                    const bool black = zeltest::isBlack (shot.getPixelAt (x, y));
+                    if (onHandle)       handlePixels += black ? 0 : 1;
+                    else if (! black)   ++nonBlackOutsideHandles;
+                }
+            return handlePixels > 50;
+        };
 
-                const bool black = zeltest::isBlack (shot.getPixelAt (x, y));
-                if (onHandle)       handlePixels += black ? 0 : 1;
-                else if (! black)   ++nonBlackOutsideHandles;
-            }
-
+        EXPECT_TRUE (zeltest::pumpUntil (countPixels, 10000)) << "the handles draw, setting \"" << setting << '"';
         EXPECT_EQ (nonBlackOutsideHandles, 0) << '"' << setting << '"';
-        EXPECT_GT (handlePixels, 50) << "the handles draw, setting \"" << setting << '"';
 
         zeltest::dragFromTo (window.panel, window.boxCentre (0), { 60.0f, window.boxCentre (0).y });
         zeltest::pumpMessages (20);
@@ -215,13 +220,16 @@ TEST_F (SpectrumPanelTest, WithOpenGLThePictureReachesTheScreen)
 {
     PanelWindow window (params, true);
     ASSERT_TRUE (zeltest::pumpUntil ([&] { return window.panel.getDrawer().countCompiledMeshes() == 42; }));
-    zeltest::pumpMessages (300);
 
     // The drawer's dark grey background, not the black of a missing picture.
-    const auto shot = zeltest::grabScreen (window.panel.getScreenBounds().withSize (40, 40).translated (20, 10));
-    const auto c = shot.getPixelAt (20, 20);
-    EXPECT_NEAR (c.getRed(), 26, 8);
-    EXPECT_NEAR (c.getGreen(), 26, 8);
+    // The first frames reach the screen later on a busy machine.
+    juce::Colour c;
+    const auto showsTheBackground = [&]
+    {
+        c = zeltest::grabScreen (window.panel.getScreenBounds().withSize (40, 40).translated (20, 10)).getPixelAt (20, 20);
+        return std::abs (c.getRed() - 26) <= 8 && std::abs (c.getGreen() - 26) <= 8;
+    };
+    EXPECT_TRUE (zeltest::pumpUntil (showsTheBackground, 10000)) << c.toDisplayString (false);
 }
 
 TEST_F (SpectrumPanelTest, AddButtonShowsOnlyWhereABandCanBeAdded)

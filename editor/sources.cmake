@@ -14,6 +14,7 @@ list(APPEND ZEL_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/display/OpenGLDynamicImage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display/OpenGLManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display/ShaderMesh.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/display/XInputDrain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display/ZelSpectrumDrawer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display/ZelSpectrumPanel.cpp
 )

@@ -128,10 +128,12 @@ void OpenGLManager::attachContextTo (juce::Component& component)
 {
     context.setRenderer (this);
     context.attachTo (component);
+    inputDrain.start();
 }
 
 void OpenGLManager::detachContext()
 {
+    inputDrain.stop();
     context.detach();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XInputDrain.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
@@ -55,6 +57,7 @@ public:
 
 private:
     juce::OpenGLContext context;
+    XInputDrain inputDrain;   // while the render thread shares the X connection
     juce::Array<OpenGLDynamicImage*> images;
     std::atomic<bool> glOk { true };
 

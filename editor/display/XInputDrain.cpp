@@ -33,14 +33,14 @@ void XInputDrain::stop()
     stopTimer();
 }
 
-bool XInputDrain::drainQueuedEvents()
+void XInputDrain::timerCallback()
 {
    #if defined (__linux__)
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 
     if (display == nullptr)
-        return false;
+        return;
 
     int fd = -1;
     {
@@ -49,20 +49,12 @@ bool XInputDrain::drainQueuedEvents()
 
         // Only what is queued already: the socket has its own callback.
         if (x->xEventsQueued (display, QueuedAlready) <= 0)
-            return false;
+            return;
 
         fd = x->xConnectionNumber (display);
     }
 
     // JUCE's own callback for the connection reads and dispatches the queue.
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-    return true;
-   #else
-    return false;
    #endif
-}
-
-void XInputDrain::timerCallback()
-{
-    drainQueuedEvents();
 }

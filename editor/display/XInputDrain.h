@@ -22,9 +22,6 @@ public:
     void start();
     void stop();
 
-    // Dispatches what the queue holds now; true when it held anything.
-    static bool drainQueuedEvents();
-
 private:
     void timerCallback() override;
 

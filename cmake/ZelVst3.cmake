@@ -18,10 +18,11 @@ juce_add_plugin(TarvexaZel
     NEEDS_CURL TRUE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(TarvexaZel PRIVATE ${ZEL_PROCESSOR_SOURCES} ${ZEL_EDITOR_SOURCES})
+target_sources(TarvexaZel PRIVATE ${ZEL_TEXT_SOURCES} ${ZEL_PROCESSOR_SOURCES} ${ZEL_EDITOR_SOURCES})
 target_include_directories(TarvexaZel PUBLIC
     ${CMAKE_SOURCE_DIR}
-    ${CMAKE_SOURCE_DIR}/processor
+    ${ZEL_TEXT_INCLUDE_DIR}
+    ${ZEL_PROCESSOR_INCLUDE_DIRS}
     ${CMAKE_SOURCE_DIR}/editor
     ${CMAKE_SOURCE_DIR}/editor/display)
 target_compile_definitions(TarvexaZel PUBLIC

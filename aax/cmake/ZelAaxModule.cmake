@@ -37,6 +37,7 @@ set(ZEL_AAX_BUNDLE "${CMAKE_BINARY_DIR}/aax/Tarvexa Zel.aaxplugin")
 set(ZEL_AAX_MODULE_FILE "${ZEL_AAX_BUNDLE}/Contents/x86_64-linux/Tarvexa Zel.so")
 
 add_library(TarvexaZel_AAX SHARED
+    ${ZEL_TEXT_SOURCES}
     ${ZEL_PROCESSOR_SOURCES}
     ${ZEL_EDITOR_SOURCES}
     ${ZEL_AAX_MODULE_SOURCES}
@@ -47,7 +48,8 @@ add_library(TarvexaZel_AAX SHARED
 target_include_directories(TarvexaZel_AAX BEFORE PRIVATE "${_zel_client_copy_root}")
 target_include_directories(TarvexaZel_AAX PRIVATE
     ${CMAKE_SOURCE_DIR}
-    ${CMAKE_SOURCE_DIR}/processor
+    ${ZEL_TEXT_INCLUDE_DIR}
+    ${ZEL_PROCESSOR_INCLUDE_DIRS}
     ${CMAKE_SOURCE_DIR}/editor
     ${CMAKE_SOURCE_DIR}/editor/display
     ${CMAKE_CURRENT_SOURCE_DIR})

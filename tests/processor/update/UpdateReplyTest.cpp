@@ -3,8 +3,8 @@
 // text that is not UTF-8 must all come to nothing, the same in every locale.
 #include "UpdateReply.h"
 #include "Utf8Text.h"
-#include "../common/ScopedProcessLocale.h"
-#include "../common/StrictJsonWriter.h"
+#include "../../common/ScopedProcessLocale.h"
+#include "../../common/StrictJsonWriter.h"
 #include <gtest/gtest.h>
 #include <clocale>
 #include <optional>

@@ -82,7 +82,7 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
     const std::string endless (64 * 1024, 'a');
     const auto oneChunk = hex ((size_t) anotherVersion.getNumBytesAsUTF8()) + "\r\n" + anotherVersion.toStdString() + "\r\n";
     const auto largest = largestReply();
-    ASSERT_GT (largest.size(), zel::HTTP_EXCHANGE_MAX_RECEIVED_BYTES / 2) << "the largest reply lost its size";
+    ASSERT_GT (largest.size(), 140u * 1024) << "the largest reply lost its size";
 
     struct Case { const char* name; std::string head, tail; bool read; };
     const Case cases[] = {

@@ -16,12 +16,20 @@ namespace zel
 namespace
 {
 constexpr long POLL_INTERVAL_MS = 20;   // how soon a cancellation is seen
+// curl reads up to 100 buffers in one call of curl_multi_perform while the
+// server keeps sending, and only between calls can the transfer be stopped
+// for what it received: with curl's smallest buffer that is at most 100 KiB
+// past the cap instead of 1.6 MiB. A reply within the caps takes a few reads
+// more, which costs microseconds.
+constexpr long READ_BUFFER_BYTES = 1024;
 
 struct Received
 {
+    CURL* easy = nullptr;
     size_t maxBodyBytes = 0;
     juce::MemoryBlock body;
     bool tooLong = false;
+    size_t receivedBytes = 0;      // everything curl read of the reply, its framing included
 
     // The reply's header lines as they arrive, one line per call of
     // countHeader. Interim 1xx replies may come before the final one.
@@ -37,7 +45,7 @@ size_t writeBody (char* data, size_t size, size_t count, void* user)
 {
     auto& received = *static_cast<Received*> (user);
     const auto bytes = size * count;
-    if (received.body.getSize() + bytes > received.maxBodyBytes)
+    if (received.tooLong || received.body.getSize() + bytes > received.maxBodyBytes)
     {
         received.tooLong = true;
         return 0;   // curl stops the transfer
@@ -51,15 +59,14 @@ bool isBlankLine (const char* data, size_t bytes)
     return (bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n');
 }
 
-// "HTTP/1.1 103 Early Hints": the code after the version starts with 1.
-bool isInterimStatusLine (std::string_view line)
+// Whether the status line curl has just read starts an interim reply. curl
+// reads "HTTP/1.1  100" (two spaces) or "HTTP/1.1 100x" as a 100 too, so the
+// decision is curl's own: it has taken the status code from the line by the
+// time the line reaches this callback.
+bool isInterimReply (CURL* easy)
 {
-    const auto space = line.find (' ');
-    if (line.substr (0, 5) != "HTTP/" || space == std::string_view::npos)
-        return false;
-    const auto code = line.substr (space + 1, 4);
-    return code.size() == 4 && code[0] == '1' && std::isdigit ((unsigned char) code[1]) != 0
-        && std::isdigit ((unsigned char) code[2]) != 0 && (code[3] == ' ' || code[3] == '\r' || code[3] == '\n');
+    long status = 0;
+    return curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status >= 100 && status <= 199;
 }
 
 // Counts every header line against the caps and keeps the final reply's
@@ -71,18 +78,18 @@ size_t countHeader (char* data, size_t size, size_t count, void* user)
     auto& received = *static_cast<Received*> (user);
     const auto bytes = size * count;
     using Place = Received::Place;
+    bool overCap = false;
 
     switch (received.place)
     {
         case Place::statusLine:
-            received.interim = isInterimStatusLine ({ data, bytes });
+            received.interim = isInterimReply (received.easy);
             received.replyBytes = 0;
             received.finalLines.clear();
             received.place = Place::headerLines;
             if (received.interim)
                 received.interimBytes += bytes;
-            received.tooLong = bytes > HTTP_EXCHANGE_MAX_HEADER_BYTES
-                            || received.interimBytes > HTTP_EXCHANGE_MAX_INTERIM_BYTES;
+            overCap = bytes > HTTP_EXCHANGE_MAX_HEADER_BYTES || received.interimBytes > HTTP_EXCHANGE_MAX_INTERIM_BYTES;
             break;
 
         case Place::headerLines:
@@ -91,18 +98,37 @@ size_t countHeader (char* data, size_t size, size_t count, void* user)
                 received.interimBytes += bytes;
             else
                 received.finalLines.append (data, bytes);
-            received.tooLong = received.replyBytes > HTTP_EXCHANGE_MAX_HEADER_BYTES
-                            || received.interimBytes > HTTP_EXCHANGE_MAX_INTERIM_BYTES;
+            overCap = received.replyBytes > HTTP_EXCHANGE_MAX_HEADER_BYTES
+                   || received.interimBytes > HTTP_EXCHANGE_MAX_INTERIM_BYTES;
             if (isBlankLine (data, bytes))
                 received.place = received.interim ? Place::statusLine : Place::afterFinalHeaders;
             break;
 
         case Place::afterFinalHeaders:
             received.replyBytes += bytes;
-            received.tooLong = received.replyBytes > HTTP_EXCHANGE_MAX_HEADER_BYTES;
+            overCap = received.replyBytes > HTTP_EXCHANGE_MAX_HEADER_BYTES;
             break;
     }
+    // Another count may have passed its cap already (the bytes received).
+    received.tooLong = received.tooLong || overCap;
     return received.tooLong ? 0 : bytes;   // 0 makes curl stop the transfer
+}
+
+// Counts what curl reads off the connection before it decodes it: the
+// replies' lines, the body with its chunk framing (sizes, extensions,
+// trailers) and, on https, the TLS messages. curl hands none of the framing
+// to the other callbacks, and reads a chunk-size line that never ends for
+// as long as it comes; the transfer loop stops once this passes its cap.
+int countReceived (CURL*, curl_infotype type, char*, size_t bytes, void* user)
+{
+    if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN || type == CURLINFO_SSL_DATA_IN)
+    {
+        auto& received = *static_cast<Received*> (user);
+        received.receivedBytes += bytes;
+        if (received.receivedBytes > HTTP_EXCHANGE_MAX_RECEIVED_BYTES)
+            received.tooLong = true;
+    }
+    return 0;
 }
 
 std::string_view trimmed (std::string_view text)
@@ -227,6 +253,7 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
         return reply;
 
     Received received;
+    received.easy = easy.get();
     received.maxBodyBytes = maxBodyBytes;
 
     std::unique_ptr<curl_slist, ListDeleter> headerList;
@@ -270,11 +297,17 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
       && curl_easy_setopt (e, CURLOPT_USERAGENT, userAgent.toRawUTF8()) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_CONNECTTIMEOUT_MS, (long) juce::jmax (1, connectMs)) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_TIMEOUT_MS, (long) juce::jmax (1, (int) millisecondsLeft (deadlineMs))) == CURLE_OK
+      && curl_easy_setopt (e, CURLOPT_BUFFERSIZE, READ_BUFFER_BYTES) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxBodyBytes) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_WRITEFUNCTION, writeBody) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_WRITEDATA, &received) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_HEADERFUNCTION, countHeader) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_HEADERDATA, &received) == CURLE_OK
+         // The debug callback is the one place where curl shows every byte it
+         // reads; it is called only while verbose, and prints nothing itself.
+      && curl_easy_setopt (e, CURLOPT_DEBUGFUNCTION, countReceived) == CURLE_OK
+      && curl_easy_setopt (e, CURLOPT_DEBUGDATA, &received) == CURLE_OK
+      && curl_easy_setopt (e, CURLOPT_VERBOSE, 1L) == CURLE_OK
          // A proxy's answer to CONNECT is not the reply: its lines stay out
          // of the header callback.
       && curl_easy_setopt (e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK
@@ -304,7 +337,7 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
         if (running == 0)
             break;
         const auto left = millisecondsLeft (deadlineMs);
-        if (left <= 0 || cancelled.load())
+        if (left <= 0 || cancelled.load() || received.tooLong)
         {
             stoppedEarly = true;
             break;

@@ -1,14 +1,18 @@
 // The update check's reply as it comes off the wire: the input bytes are
 // served once on 127.0.0.1 to the exchange (a POST to /pluginInit/), then
 // again to the poster, which follows redirects; every later connection gets
-// a fixed 200 reply and is recorded.
+// a fixed 200 reply and is recorded. The bytes after a first "<<repeat>>"
+// in the input are sent again and again behind those before it, for as long
+// as the client reads: a server that never stops.
 //
 // What must hold for any input: no sanitizer report; each transfer ends by
 // its deadline; a redirect target handed out is strict UTF-8; the poster
 // makes a follow-up request only for 301, 302, 303, 307 and 308 to a target
 // whose scheme is http or https, as a GET after 301 to 303 and as the same
-// POST after 307 and 308; and a complete reply has no header lines over their caps, as read
-// from the input bytes without the product's code (ReplyLayout.h).
+// POST after 307 and 308; a complete reply has no header lines over their
+// caps and the status of its final reply, as read from the input bytes
+// without the product's code (ReplyLayout.h); and an exchange stops reading
+// a server that never stops soon after its cap on what it receives.
 //
 // The poster's transfers go through the server as their proxy, so that no
 // redirect target, whatever its host, reaches another address.
@@ -30,8 +34,19 @@ namespace
 {
 constexpr size_t HEADER_CAP = 16 * 1024;
 constexpr size_t INTERIM_CAP = 16 * 1024;
-static_assert (zel::HTTP_EXCHANGE_MAX_HEADER_BYTES == HEADER_CAP && zel::HTTP_EXCHANGE_MAX_INTERIM_BYTES == INTERIM_CAP,
+constexpr size_t RECEIVED_CAP = 256 * 1024;
+static_assert (zel::HTTP_EXCHANGE_MAX_HEADER_BYTES == HEADER_CAP && zel::HTTP_EXCHANGE_MAX_INTERIM_BYTES == INTERIM_CAP
+                   && zel::HTTP_EXCHANGE_MAX_RECEIVED_BYTES == RECEIVED_CAP,
                "the caps are part of the contract, not the product's choice alone");
+// What a server gets out before a client that stopped reading closes: the
+// exchange's reads past its cap between two checks (100 KiB), and what the
+// kernel holds for the two ends (the client's receive buffer grows to 32 MiB
+// and the server's send buffer to 4 MiB, at most, on loopback here).
+constexpr size_t SENT_PAST_RECEIVED_CAP = 48 << 20;
+static_assert (RECEIVED_CAP + SENT_PAST_RECEIVED_CAP < zelfuzz::ReplyServer::MAX_ENDLESS_BYTES,
+               "a server that never stops must be able to send past what an exchange may read");
+
+constexpr std::string_view REPEAT_MARK = "<<repeat>>";
 
 constexpr int EXCHANGE_DEADLINE_MS = 2000;
 constexpr int CONNECT_TIMEOUT_MS = 1000;
@@ -115,7 +130,31 @@ void checkWithin (size_t bytes, size_t cap, const char* property)
     zelfuzz::check (bytes <= cap, property);
 }
 
-void checkCaps (const zelfuzz::ReplyLayout& layout)
+// What a server of the input sends: the bytes before the mark once, then
+// those after it again and again.
+struct Served
+{
+    explicit Served (std::string_view input)
+    {
+        const auto mark = input.find (REPEAT_MARK);
+        head = input.substr (0, mark);
+        if (mark != std::string_view::npos)
+            tail = input.substr (mark + REPEAT_MARK.size());
+    }
+
+    // The stream as far as an exchange may read it.
+    std::string stream() const
+    {
+        std::string bytes (head);
+        while (! tail.empty() && bytes.size() < RECEIVED_CAP + (100 << 10))
+            bytes += tail;
+        return bytes;
+    }
+
+    std::string_view head, tail;
+};
+
+void checkCaps (const zel::HttpExchangeReply& reply, const zelfuzz::ReplyLayout& layout)
 {
     checkWithin (layout.firstLineBytes, HEADER_CAP, "a complete reply's status line is within its cap");
     checkWithin (layout.firstHeaderBytes, HEADER_CAP, "a complete reply's header lines are within their cap");
@@ -124,9 +163,12 @@ void checkCaps (const zelfuzz::ReplyLayout& layout)
     checkWithin (layout.interimBytes, INTERIM_CAP, "a complete reply's interim replies are within their cap");
     checkWithin (layout.finalStatusBytes, HEADER_CAP, "a complete reply's final status line is within its cap");
     checkWithin (layout.finalHeaderBytes, HEADER_CAP, "a complete reply's final header lines and trailers are within their cap");
+    if (reply.statusCode != layout.finalStatus)
+        std::fprintf (stderr, "fuzz: status %d where the final reply has %d\n", reply.statusCode, layout.finalStatus);
+    zelfuzz::check (reply.statusCode == layout.finalStatus, "a complete reply's status is its final reply's");
 }
 
-zel::HttpExchangeReply exchangeOnce (Wire& wire, std::string_view input)
+zel::HttpExchangeReply exchangeOnce (Wire& wire, const Served& served)
 {
     zel::HttpExchange request;
     request.method = "POST";
@@ -136,12 +178,18 @@ zel::HttpExchangeReply exchangeOnce (Wire& wire, std::string_view input)
     request.body.append (body.data(), body.size());
 
     static const std::atomic<bool> neverCancelled { false };
-    wire.server.serveNext (input);
+    wire.server.serveNext (served.head, served.tail);
     const Stopwatch stopwatch;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) EXCHANGE_DEADLINE_MS;
     auto reply = zel::performHttpExchange (request, CONNECT_TIMEOUT_MS, deadline, (size_t) zel::UPDATE_REPLY_MAX_BYTES, neverCancelled);
     zelfuzz::check (stopwatch.endedBy (EXCHANGE_DEADLINE_MS), "an exchange ends by its deadline");
     zelfuzz::check (wire.server.laterRequests().empty(), "an exchange makes one connection");
+    if (! served.tail.empty())
+    {
+        const auto sent = wire.server.sentOnFirst();
+        zelfuzz::check (sent.has_value(), "a server that never stops sees its client go");
+        checkWithin (*sent, RECEIVED_CAP + SENT_PAST_RECEIVED_CAP, "an exchange stops reading soon after its cap on what it receives");
+    }
     return reply;
 }
 
@@ -156,7 +204,7 @@ void checkRedirect (const zel::HttpExchangeReply& reply)
                     "only a complete 3xx reply has a redirect target");
 }
 
-void checkFollowUps (Wire& wire, std::string_view input, const zel::HttpExchangeReply& first)
+void checkFollowUps (Wire& wire, const Served& served, const zel::HttpExchangeReply& first)
 {
     HttpRequest request { juce::URL (juce::String (wire.url)) };
     request.method = "POST";
@@ -164,7 +212,7 @@ void checkFollowUps (Wire& wire, std::string_view input, const zel::HttpExchange
     request.body.setProperty ("product", "zel");
     HttpResponse response;
 
-    wire.server.serveNext (input);
+    wire.server.serveNext (served.head, served.tail);
     const Stopwatch stopwatch;
     {
         const ThroughTheServer proxy (wire);
@@ -204,13 +252,13 @@ void checkFollowUps (Wire& wire, std::string_view input, const zel::HttpExchange
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static auto& wire = *new Wire;   // its server thread runs until the process ends
-    const std::string_view input (reinterpret_cast<const char*> (data), size);
+    const Served served (std::string_view (reinterpret_cast<const char*> (data), size));
 
-    const auto reply = exchangeOnce (wire, input);
+    const auto reply = exchangeOnce (wire, served);
     checkRedirect (reply);
     if (reply.outcome == zel::HttpExchangeReply::Outcome::complete)
-        checkCaps (zelfuzz::readReplyLayout (input));
+        checkCaps (reply, zelfuzz::readReplyLayout (served.stream()));
 
-    checkFollowUps (wire, input, reply);
+    checkFollowUps (wire, served, reply);
     return 0;
 }

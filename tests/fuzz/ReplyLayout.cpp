@@ -1,6 +1,5 @@
 #include "ReplyLayout.h"
 
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -9,12 +8,6 @@ namespace zelfuzz
 namespace
 {
 bool isDigit (char c) { return c >= '0' && c <= '9'; }
-bool isAlpha (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool isTokenChar (char c)
-{
-    return isDigit (c) || isAlpha (c) || std::strchr ("!#$%&'*+-.^_`|~", c) != nullptr;
-}
 
 char lower (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
 
@@ -73,13 +66,16 @@ int plainStatusCode (std::string_view line, bool& isHttp11)
 
 struct Header { std::string_view name, value; };
 
+// A name of visible bytes, a colon, and a value. curl reads any such line
+// after a status line as a header line, one that looks like a status line
+// ("HTTP/x: y") too; only its name has to be a token for curl to act on it.
 std::optional<Header> plainHeader (std::string_view line)
 {
     const auto colon = line.find (':');
     if (colon == 0 || colon == std::string_view::npos || ! isPlainText (line))
         return std::nullopt;
     for (size_t i = 0; i < colon; ++i)
-        if (! isTokenChar (line[i]))
+        if ((unsigned char) line[i] <= ' ' || line[i] == 0x7f)
             return std::nullopt;
     return Header { line.substr (0, colon), trimmed (line.substr (colon + 1)) };
 }

@@ -13,8 +13,9 @@
     NUL, or that begins with a control character, counts as such an end too
     (curl ends the headers at a NUL that begins a line). The plain
     reading applies only to bytes whose replies follow a narrow grammar
-    (CRLF line ends, "HTTP/1.x NNN reason" status lines, token ":" value
-    header lines, no bare CR, no NUL, no folding, no 101); it gives each
+    (CRLF line ends, "HTTP/1.x NNN reason" status lines, name ":" value
+    header lines with a name of visible bytes, no bare CR, no NUL, no
+    folding, no 101); it gives each
     part's exact size, with trailers counted when the chunked body before
     them is plain too. */
 namespace zelfuzz
@@ -30,7 +31,7 @@ struct ReplyLayout
     size_t interimBytes = 0;        // every 1xx reply, status lines and blank lines included
     size_t finalStatusBytes = 0;
     size_t finalHeaderBytes = 0;    // after the final status line, the blank line included, and trailers but their blank line
-    int finalStatus = 0;
+    int finalStatus = 0;            // the final reply's status code
 };
 
 ReplyLayout readReplyLayout (std::string_view bytes);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -72,12 +73,21 @@ ReplyServer::ReplyServer()
     std::thread ([this] { run(); }).detach();
 }
 
-void ReplyServer::serveNext (std::string_view reply)
+void ReplyServer::serveNext (std::string_view reply, std::string_view tail)
 {
     const std::lock_guard<std::mutex> l (lock);
     nextReply.assign (reply);
+    nextTail.assign (tail);
     firstServed = false;
+    firstSent.reset();
     later.clear();
+}
+
+std::optional<size_t> ReplyServer::sentOnFirst()
+{
+    std::unique_lock<std::mutex> l (lock);
+    firstEnded.wait_for (l, std::chrono::milliseconds (3 * IO_WAIT_MS), [this] { return firstSent.has_value(); });
+    return firstSent;
 }
 
 std::vector<std::string> ReplyServer::laterRequests()
@@ -129,13 +139,15 @@ void ReplyServer::serve (int connection)
         }
     }
 
-    std::string reply;
+    std::string reply, tail;
+    bool first = false;
     {
         const std::lock_guard<std::mutex> l (lock);
         if (! firstServed)
         {
-            firstServed = true;
+            firstServed = first = true;
             reply = nextReply;
+            tail = nextTail;
         }
         else
         {
@@ -144,18 +156,48 @@ void ReplyServer::serve (int connection)
         }
     }
 
-    // The client may stop reading at any point (a reply over a cap).
-    for (size_t sent = 0; sent < reply.size();)
+    const auto sent = sendReply (connection, reply, tail);
+    if (first)
     {
-        if (! waitFor (connection, POLLOUT))
-            return;
-        const auto put = send (connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        sent += (size_t) put;
+        const std::lock_guard<std::mutex> l (lock);
+        firstSent = sent;
+        firstEnded.notify_all();
     }
+}
+
+size_t ReplyServer::sendReply (int connection, const std::string& reply, const std::string& tail)
+{
+    // The tail goes out in blocks of many copies, so that one that is
+    // short still comes as fast as the client reads.
+    std::string block;
+    while (! tail.empty() && block.size() < 64 * 1024)
+        block += tail;
+
+    // The client may stop reading at any point (a reply over a cap).
+    size_t sent = 0;
+    const auto sendAll = [&] (const std::string& bytes)
+    {
+        for (size_t done = 0; done < bytes.size();)
+        {
+            if (! waitFor (connection, POLLOUT))
+                return false;
+            const auto put = send (connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += (size_t) put;
+            sent += (size_t) put;
+        }
+        return true;
+    };
+
+    if (! sendAll (reply))
+        return sent;
+    while (! block.empty() && sent < MAX_ENDLESS_BYTES)
+        if (! sendAll (block))
+            return sent;
     shutdown (connection, SHUT_WR);
+    return sent;
 }
 }

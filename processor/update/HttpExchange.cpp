@@ -54,9 +54,11 @@ size_t writeBody (char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-bool isBlankLine (const char* data, size_t bytes)
+// curl ends a reply's headers at the first line that begins with CR or LF,
+// whatever follows on that line ("\r junk\r\n" too).
+bool endsHeaders (const char* data, size_t bytes)
 {
-    return (bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n');
+    return bytes > 0 && (data[0] == '\r' || data[0] == '\n');
 }
 
 // Whether the status line curl has just read starts an interim reply. curl
@@ -100,7 +102,7 @@ size_t countHeader (char* data, size_t size, size_t count, void* user)
                 received.finalLines.append (data, bytes);
             overCap = received.replyBytes > HTTP_EXCHANGE_MAX_HEADER_BYTES
                    || received.interimBytes > HTTP_EXCHANGE_MAX_INTERIM_BYTES;
-            if (isBlankLine (data, bytes))
+            if (endsHeaders (data, bytes))
                 received.place = received.interim ? Place::statusLine : Place::afterFinalHeaders;
             break;
 

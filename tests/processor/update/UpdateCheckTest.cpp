@@ -566,17 +566,24 @@ TEST (UpdateCheck, InterimRepliesAreTheOnesCurlReads)
         "HTTP/1.1 100x",              // a letter right after it
     };
 
+    // And it ends a reply's headers at the first line that begins with CR
+    // or LF, whatever else that line holds.
+    const char* const headerEnds[] = { "\r\n", "\n", "\r junk\r\n", "\rX-Interim: end\r\n" };
+
     for (const auto* statusLine : statusLines)
     {
-        SCOPED_TRACE (statusLine);
-        const auto interim = std::string (statusLine) + "\r\nX-Interim: yes\r\nContent-Type: text/html\r\n\r\n";
-        LocalHttpServer server;
-        const auto response = fetch (server, raw (interim + LocalHttpServer::rawReply (200, "X-Final: yes\r\n", anotherVersion).raw));
-        EXPECT_EQ (offered (response).value_or ("<nothing>"), "1.1.6") << response.result.getErrorMessage();
-        EXPECT_EQ (response.statusCode, 200);
-        EXPECT_EQ (response.responseHeaders["content-type"], juce::String ("application/json"));
-        EXPECT_EQ (response.responseHeaders["x-final"], juce::String ("yes"));
-        EXPECT_FALSE (response.responseHeaders.containsKey ("X-Interim")) << "the interim reply's headers were taken for the final ones";
+        for (const auto* headerEnd : headerEnds)
+        {
+            SCOPED_TRACE (std::string (statusLine) + ", headers ended by " + juce::String (headerEnd).replace ("\r", "\\r").replace ("\n", "\\n").toStdString());
+            const auto interim = std::string (statusLine) + "\r\nX-Interim: yes\r\nContent-Type: text/html\r\n" + headerEnd;
+            LocalHttpServer server;
+            const auto response = fetch (server, raw (interim + LocalHttpServer::rawReply (200, "X-Final: yes\r\n", anotherVersion).raw));
+            EXPECT_EQ (offered (response).value_or ("<nothing>"), "1.1.6") << response.result.getErrorMessage();
+            EXPECT_EQ (response.statusCode, 200);
+            EXPECT_EQ (response.responseHeaders["content-type"], juce::String ("application/json"));
+            EXPECT_EQ (response.responseHeaders["x-final"], juce::String ("yes"));
+            EXPECT_FALSE (response.responseHeaders.containsKey ("X-Interim")) << "the interim reply's headers were taken for the final ones";
+        }
     }
 }
 

@@ -7,8 +7,10 @@
 #include "DisplayTestSupport.h"
 #include "OpenGLManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -26,9 +28,22 @@ namespace
         ~ClickedGLWindow() override { detachContext(); }
 
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
-        void mouseDown (const juce::MouseEvent&) override { ++downs; }
 
+        void renderOpenGL() override
+        {
+            OpenGLManager::renderOpenGL();
+            ++frames;
+        }
+
+        void mouseDown (const juce::MouseEvent&) override
+        {
+            lastDownMs = juce::Time::getMillisecondCounterHiRes();
+            ++downs;
+        }
+
+        std::atomic<int> frames { 0 };
         std::atomic<int> downs { 0 };
+        double lastDownMs = 0;   // message thread
     };
 
     // A click from another client, as a pointer device would give it.
@@ -61,27 +76,68 @@ TEST (XInputDrain, AClickReadIntoTheQueueByAnotherThreadIsHandled)
 {
     ClickedGLWindow window;
     ASSERT_TRUE (zeltest::pumpUntil ([&] { return window.isShowing() && window.getOpenGLContext().isAttached(); }, 15000));
+    // The context's start-up (its window mapped, exposed, moved) sends X
+    // events for a while, longer on a busy machine; each would wake the
+    // socket and take a queued click along before its time. By the first
+    // frame it has ended.
+    ASSERT_TRUE (zeltest::pumpUntil ([&] { return window.frames.load() > 0; }, 15000));
     zeltest::pumpMessages (300);   // what the window's creation brings
 
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     ASSERT_NE (display, nullptr);
-    sendClick ((::Window) window.getPeer()->getNativeHandle(), 40, 40);
+    const auto windowHandle = (::Window) window.getPeer()->getNativeHandle();
 
-    // The render thread's round trips read waiting events into the queue and
-    // leave the socket empty; this one does it on purpose, with the click
-    // already on the socket (the server has sent it before it answers).
-    std::thread ([display]
+    // Each timed click is queued right after the one before it was handled,
+    // by a tick of the drain: the next tick is then about a whole interval
+    // away, so the delays show the interval itself rather than a chance share
+    // of it. Their median is held to a bound some thirty ticks long, far
+    // above what a busy machine adds, and a drain that leaves a click half a
+    // second late or more fails it. Click 0 is not timed: the window's first
+    // click brings X events of its own soon after, which can wake the socket
+    // and take the next queued click along early.
+    constexpr int clicks = 7;
+    constexpr double maxMedianDelayMs = 500;
+    std::vector<double> delaysMs;
+
+    for (int i = 0; i <= clicks; ++i)
     {
-        juce::XWindowSystemUtilities::ScopedXLock xLock;
-        XSync (display, False);
-    }).join();
-    {
-        juce::XWindowSystemUtilities::ScopedXLock xLock;
-        ASSERT_GT (XEventsQueued (display, QueuedAlready), 0) << "the click is not in the queue";
+        SCOPED_TRACE ("click " + std::to_string (i));
+        sendClick (windowHandle, 40, 40);
+
+        // The render thread's round trips read waiting events into the queue
+        // and leave the socket empty; this one does it on purpose, with the
+        // click already on the socket (the server has sent it before it
+        // answers).
+        std::thread ([display]
+        {
+            juce::XWindowSystemUtilities::ScopedXLock xLock;
+            XSync (display, False);
+        }).join();
+        const auto queuedMs = juce::Time::getMillisecondCounterHiRes();
+        {
+            juce::XWindowSystemUtilities::ScopedXLock xLock;
+            ASSERT_GT (XEventsQueued (display, QueuedAlready), 0) << "the click is not in the queue";
+        }
+
+        // Nothing else comes from the server now; without a look at the
+        // queue the click would wait for the next event, however long.
+        ASSERT_TRUE (zeltest::pumpUntil ([&] { return window.downs.load() == i + 1; }, 10000))
+            << "the click was left in the queue";
+
+        if (i == 0)
+            zeltest::pumpMessages (300);   // what the first click brings
+        else
+            delaysMs.push_back (window.lastDownMs - queuedMs);
     }
 
-    // Nothing else comes from the server now; without a look at the queue
-    // the click would wait for the next event, however long.
-    EXPECT_TRUE (zeltest::pumpUntil ([&] { return window.downs.load() == 1; }, 10000))
-        << "the click was left in the queue";
+    juce::String list;
+    for (const auto d : delaysMs)
+        list << juce::String (d, 1) << " ";
+    ::testing::Test::RecordProperty ("clickDelaysMs", list.trim().toStdString());
+
+    auto sorted = delaysMs;
+    std::sort (sorted.begin(), sorted.end());
+    const auto median = sorted[sorted.size() / 2];
+    EXPECT_LT (median, maxMedianDelayMs) << "the queued clicks waited " << median << " ms (median) for their mouseDown, "
+                                         << median - maxMedianDelayMs << " ms over the bound; each click's wait in ms: " << list;
 }

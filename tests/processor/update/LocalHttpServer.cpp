@@ -76,6 +76,12 @@ std::vector<LocalHttpServer::Received> LocalHttpServer::getRequests()
     return requests;
 }
 
+std::vector<juce::MemoryBlock> LocalHttpServer::getConnections()
+{
+    const juce::ScopedLock sl (lock);
+    return connections;
+}
+
 bool LocalHttpServer::waitForRequests (size_t count, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -120,7 +126,17 @@ void LocalHttpServer::serve (juce::StreamingSocket& connection)
         const auto n = connection.read (buffer, (int) sizeof (buffer), false);
         if (n <= 0)
             break;
+        if (raw.isEmpty())
+        {
+            const juce::ScopedLock sl (lock);
+            connections.emplace_back (buffer, (size_t) n);
+        }
         raw.append (buffer, (size_t) n);
+
+        // A request opens with its method's capitals; anything else gets no
+        // HTTP answer and no wait for a header end that never comes.
+        if (raw[0] < 'A' || raw[0] > 'Z')
+            return;
 
         if (headerEnd < 0)
         {

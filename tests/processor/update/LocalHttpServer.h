@@ -8,8 +8,10 @@
 /*  A real HTTP server on 127.0.0.1 for the update-check tests: it records
     every request and answers each with the reply configured for its target,
     or else the default reply (status, headers, body, a delay before
-    answering, or a body trickled out slowly), or with raw bytes. It never
-    listens on any other address. */
+    answering, or a body trickled out slowly), or with raw bytes. It also
+    records the bytes every connection opened with, and closes one that does
+    not open as an HTTP request (a TLS handshake, say) without an answer. It
+    never listens on any other address. */
 class LocalHttpServer : private juce::Thread
 {
 public:
@@ -57,6 +59,11 @@ public:
     std::vector<Received> getRequests();
     bool waitForRequests (size_t count, int timeoutMs);
 
+    // What the first read of every connection gave, in the order they were
+    // accepted, whether or not they made a request (one that sent nothing is
+    // not here).
+    std::vector<juce::MemoryBlock> getConnections();
+
 private:
     static juce::String headerLines (const Reply& reply);
     void run() override;
@@ -68,5 +75,6 @@ private:
     Reply reply;
     std::map<juce::String, Reply> repliesByTarget;
     std::vector<Received> requests;
+    std::vector<juce::MemoryBlock> connections;
     juce::WaitableEvent requestArrived;
 };

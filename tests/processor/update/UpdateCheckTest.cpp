@@ -325,6 +325,37 @@ TEST (UpdateCheck, RedirectTargetsResolveAgainstTheRequest)
     }
 }
 
+TEST (UpdateCheck, RedirectsToHttpsAreFollowed)
+{
+    // A service that moves to https keeps its update checks. The test server
+    // speaks plain HTTP on the redirect's port: it sees the client open a TLS
+    // handshake there (a record of type 22, version 3.x, carrying a
+    // ClientHello) and closes the connection, so the check fails as one to
+    // an unreachable service does, and the redirect's own body is not taken.
+    const int statuses[] = { 301, 308 };
+    for (const auto status : statuses)
+    {
+        SCOPED_TRACE (status);
+        LocalHttpServer server;
+        const auto location = "https://127.0.0.1:" + juce::String (server.getPort()) + "/final";
+        server.setReplyFor ("/pluginInit/", LocalHttpServer::redirectTo (status, location, anotherVersion));
+
+        const auto response = send (server);
+        EXPECT_EQ (response.result.getErrorMessage(), juce::String ("HTTP request failed, check your internet connection"));
+        EXPECT_EQ (response.statusCode, 0);
+        EXPECT_FALSE (offered (response).has_value());
+        EXPECT_EQ (server.getRequests().size(), 1u);
+
+        const auto connections = server.getConnections();
+        EXPECT_EQ (connections.size(), 2u) << "the https target was not followed";
+        const auto second = connections.size() >= 2 ? connections[1] : juce::MemoryBlock();
+        const auto* bytes = static_cast<const unsigned char*> (second.getData());
+        EXPECT_TRUE (second.getSize() >= 6 && bytes[0] == 22 && bytes[1] == 3 && bytes[5] == 1)
+            << "the second connection opened with " << juce::String::toHexString (second.getData(), (int) juce::jmin<size_t> (second.getSize(), 6))
+            << " (" << second.getSize() << " bytes), not a TLS ClientHello";
+    }
+}
+
 TEST (UpdateCheck, AtMostFiveRedirects)
 {
     struct Hop { const char* target; int status; const char* next; const char* method; };

@@ -7,8 +7,9 @@
 #include "HttpExchange.h"
 #include "HungLookup.h"
 #include "ProcessorTestSupport.h"
+#include "HeldTransfers.h"
 #include "SharedLibraryInspection.h"
-#include "StalledPolls.h"
+#include "ThreadState.h"
 #include "LocalHttpServer.h"
 #include "UpdateCheckSupport.h"
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <thread>
 
@@ -138,6 +140,19 @@ struct StuckSteps
 
 bool isLookup (const juce::String& url) { return url.contains (zeltest::HUNG_LOOKUP_DOMAIN); }
 
+// Waits until a transfer that began after the counts were taken is stuck in
+// its step: it has waited for the network several times without ending (on
+// the loopback device connecting and sending take one or two rounds), and a
+// lookup has begun.
+bool waitUntilStuck (const juce::String& url, int pollsBefore, int lookupsBefore)
+{
+    return zeltest::pumpUntil ([&]
+    {
+        return zeltest::HeldTransfers::pollsOfEveryThread() >= pollsBefore + 3
+            && (! isLookup (url) || zeltest::hungLookupsBegun() > lookupsBefore);
+    }, 10000);
+}
+
 // After a hung lookup's transfer has ended: let the lookup return, so that
 // curl's resolver thread ends too.
 void endTheHungLookup (int lookupsBefore)
@@ -173,8 +188,8 @@ TEST (PosterStop, ACancelEndsATransferInEveryStep)
             request.body.setSize ((size_t) requestLargerThanTheBuffers, true);
 
         std::atomic<bool> cancelled { false };
+        const auto start = juce::Time::getMillisecondCounter();   // before the canceller's sleep begins
         std::thread canceller ([&cancelled] { juce::Thread::sleep (cancelAfterMs); cancelled = true; });
-        const auto start = juce::Time::getMillisecondCounter();
         const auto reply = zel::performHttpExchange (request, farAway, start + (juce::uint32) farAway, 1024, cancelled);
         const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
         canceller.join();
@@ -209,9 +224,10 @@ TEST (PosterStop, APostStuckInAnyStepIsReleasedInTimeAndItsThreadEnds)
         if (step.large)
             fields["notes"] = juce::String::repeatedString ("x", requestLargerThanTheBuffers);
 
+        const auto pollsBefore = zeltest::HeldTransfers::pollsOfEveryThread();
         auto poster = std::make_unique<RecordingPoster>();
         poster->post ("", juce::URL (step.url), fields);
-        juce::Thread::sleep (100);
+        ASSERT_TRUE (waitUntilStuck (step.url, pollsBefore, lookupsBefore)) << "the transfer never got stuck";
 
         const auto start = juce::Time::getMillisecondCounter();
         poster.reset();
@@ -243,7 +259,7 @@ TEST (PosterStop, APostStuckInAnyStepIsReleasedInTimeAndItsThreadEnds)
 
 TEST (PosterStop, AThreadLetGoEndsByItselfAndFreesWhatItOwns)
 {
-    // The transfer does not hear the cancel until the stall ends, so the
+    // The transfer does not hear the cancel until the hold ends, so the
     // release has to let the thread go.
     SilentListener silent (SilentListener::Queue::open);
     ASSERT_TRUE (silent.isListening());
@@ -251,23 +267,79 @@ TEST (PosterStop, AThreadLetGoEndsByItselfAndFreesWhatItOwns)
     const auto threadsBefore = runningPosterThreads();
 
     {
-        zeltest::StalledPolls stall;
+        zeltest::HeldTransfers hold;
         auto poster = std::make_unique<RecordingPoster>();
         poster->post ("", juce::URL (silent.urlFor ("/pluginInit")), startupFields);
-        ASSERT_TRUE (zeltest::StalledPolls::waitForAHeldPoll (5000));
+        ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (5000));
 
         const auto start = juce::Time::getMillisecondCounter();
         poster.reset();
         const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
         EXPECT_GE (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS + HttpPoster::POSTER_CANCEL_WAIT_MS - 50);
         EXPECT_LT (elapsed, HttpPoster::POSTER_STOP_TIMEOUT_MS);
-        EXPECT_EQ (runningPosterThreads(), threadsBefore + 1) << "the thread ended before the stall did";
+        EXPECT_EQ (runningPosterThreads(), threadsBefore + 1) << "the thread ended before the hold did";
     }
 
     EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore; }, 10000))
         << "the thread let go did not end";
     zeltest::pumpMessages (200);
     EXPECT_EQ (responsesAfterDestruction.load(), 0);
+    expectNothingLeaked();
+}
+
+TEST (PosterStop, TheStopCancelsATransferItLetGoInEveryStep)
+{
+    // A thread that the machine does not let run hears the stop's cancel only
+    // after the release has let it go. Each transfer here is held from when
+    // it is stuck in its step until then: when it goes on, it must end at
+    // once instead of waiting for the network again. Its deadline would end
+    // it too, but only POSTER_TRANSFER_DEADLINE_MS after it began, which is
+    // after it was posted: a transfer that ends before that has been
+    // cancelled, whatever the load.
+    StuckSteps stuck;
+
+    for (const auto& step : stuck.steps())
+    {
+        SCOPED_TRACE (step.name);
+        responsesAfterDestruction = 0;
+        const auto lookupsBefore = zeltest::hungLookupsBegun();
+        auto fields = startupFields;
+        if (step.large)
+            fields["notes"] = juce::String::repeatedString ("x", requestLargerThanTheBuffers);
+
+        const auto posted = std::chrono::steady_clock::now();
+        const auto pollsBefore = zeltest::HeldTransfers::pollsOfEveryThread();
+        auto poster = std::make_unique<RecordingPoster>();
+        poster->post ("", juce::URL (step.url), fields);
+        ASSERT_TRUE (waitUntilStuck (step.url, pollsBefore, lookupsBefore)) << "the transfer never got stuck";
+
+        pid_t thread = 0;
+        zeltest::TransferCalls held;
+        {
+            zeltest::HeldTransfers hold;
+            ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (5000));
+            thread = zeltest::HeldTransfers::latestHeldThread();
+            poster.reset();
+            held = zeltest::HeldTransfers::callsOf (thread);
+            ASSERT_TRUE (zeltest::threadRuns (thread)) << "the release did not let the thread go";
+        }
+
+        ASSERT_TRUE (zeltest::pumpUntil ([&] { return zeltest::HeldTransfers::callsOf (thread).endings > held.endings; }, 10000))
+            << "the transfer did not end";
+        const auto ended = zeltest::HeldTransfers::callsOf (thread);
+        EXPECT_EQ (ended.polls, held.polls) << "the transfer waited for the network " << ended.polls - held.polls
+                                            << " times more after the stop had cancelled it";
+        const auto endedAfterMs = std::chrono::duration_cast<std::chrono::milliseconds> (ended.latestEnding - posted).count();
+        EXPECT_LT (endedAfterMs, HttpPoster::POSTER_TRANSFER_DEADLINE_MS)
+            << "the transfer ended by its deadline, " << endedAfterMs << " ms after the post: nothing cancelled it";
+        std::printf ("stuck in the %s: ended %lld ms after the post\n", step.name, (long long) endedAfterMs);
+
+        EXPECT_TRUE (zeltest::pumpUntil ([&] { return ! zeltest::threadRuns (thread); }, 10000)) << "the thread let go did not end";
+        zeltest::pumpMessages (100);
+        EXPECT_EQ (responsesAfterDestruction.load(), 0);
+        if (isLookup (step.url))
+            endTheHungLookup (lookupsBefore);
+    }
     expectNothingLeaked();
 }
 

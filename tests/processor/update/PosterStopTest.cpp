@@ -143,10 +143,10 @@ bool isLookup (const juce::String& url) { return url.contains (zeltest::HUNG_LOO
 // Waits until a transfer that began after the counts were taken is stuck in
 // its step: it has waited for the network several times without ending (on
 // the loopback device connecting and sending take one or two rounds), and a
-// lookup has begun.
+// lookup has begun. Delivers no messages: any thread may wait here.
 bool waitUntilStuck (const juce::String& url, int pollsBefore, int lookupsBefore)
 {
-    return zeltest::pumpUntil ([&]
+    return zeltest::eventually ([&]
     {
         return zeltest::HeldTransfers::pollsOfEveryThread() >= pollsBefore + 3
             && (! isLookup (url) || zeltest::hungLookupsBegun() > lookupsBefore);
@@ -172,15 +172,16 @@ void expectNothingLeaked()
 
 TEST (PosterStop, ACancelEndsATransferInEveryStep)
 {
-    // Deadlines far away: only the cancel can end these transfers soon.
+    // Deadlines far away: only the cancel can end these transfers soon. The
+    // cancel comes once the transfer is stuck in its step.
     constexpr int farAway = 60000;
-    constexpr int cancelAfterMs = 300;
     StuckSteps stuck;
 
     for (const auto& step : stuck.steps())
     {
         SCOPED_TRACE (step.name);
         const auto lookupsBefore = zeltest::hungLookupsBegun();
+        const auto pollsBefore = zeltest::HeldTransfers::pollsOfEveryThread();
         zel::HttpExchange request;
         request.method = "POST";
         request.url = step.url;
@@ -188,18 +189,28 @@ TEST (PosterStop, ACancelEndsATransferInEveryStep)
             request.body.setSize ((size_t) requestLargerThanTheBuffers, true);
 
         std::atomic<bool> cancelled { false };
-        const auto start = juce::Time::getMillisecondCounter();   // before the canceller's sleep begins
-        std::thread canceller ([&cancelled] { juce::Thread::sleep (cancelAfterMs); cancelled = true; });
+        std::atomic<bool> gotStuck { false };
+        std::atomic<juce::uint32> cancelledAt { 0 };
+        std::thread canceller ([&]
+        {
+            gotStuck = waitUntilStuck (step.url, pollsBefore, lookupsBefore);
+            cancelledAt = juce::Time::getMillisecondCounter();
+            cancelled = true;
+        });
+        const auto start = juce::Time::getMillisecondCounter();
         const auto reply = zel::performHttpExchange (request, farAway, start + (juce::uint32) farAway, 1024, cancelled);
-        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        const auto returnedAt = juce::Time::getMillisecondCounter();
+        const bool returnedBeforeTheCancel = ! cancelled;
         canceller.join();
 
+        EXPECT_TRUE (gotStuck) << "the transfer never got stuck";
+        EXPECT_FALSE (returnedBeforeTheCancel) << "the transfer was not stuck: it ended by itself";
         EXPECT_NE (reply.outcome, zel::HttpExchangeReply::Outcome::complete);
-        EXPECT_GE (elapsed, cancelAfterMs - 20) << "the transfer was not stuck";
         // Milliseconds after the cancel when it works; a minute, or the
         // whole hung lookup, when it does not.
-        EXPECT_LT (elapsed, 10000) << "the cancel did not end the transfer";
-        std::printf ("stuck in the %s: cancel took effect after %d ms\n", step.name, elapsed - cancelAfterMs);
+        const auto afterTheCancel = (int) (returnedAt - cancelledAt);
+        EXPECT_LT (afterTheCancel, 10000) << "the cancel did not end the transfer";
+        std::printf ("stuck in the %s: cancel took effect after %d ms\n", step.name, afterTheCancel);
 
         if (isLookup (step.url))
             endTheHungLookup (lookupsBefore);

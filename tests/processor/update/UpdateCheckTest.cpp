@@ -245,12 +245,13 @@ TEST (UpdateCheck, AReplyWaitingForDeliveryGoesWithItsPoster)
     const auto postersBefore = zeltest::threadsNamed ("Http poster");
     auto* first = new (place) RecordingPoster();
     const auto thread = zeltest::posterThreadMadeSince (postersBefore);
-    ASSERT_NE (thread, 0);
+    EXPECT_NE (thread, 0);
     first->post ("", juce::URL (server.urlFor ("/pluginInit")), startupFields);
     ASSERT_TRUE (server.waitForRequests (1, 5000));
     // Asleep again once the reply waits for the message thread: this one,
-    // which delivers nothing while it waits here.
-    ASSERT_TRUE (zeltest::eventually ([&] { return zeltest::sleepsUntilWoken (thread); }));
+    // which delivers nothing while it waits here. (No fatal check while the
+    // poster lives in this frame.)
+    EXPECT_TRUE (zeltest::eventually ([&] { return zeltest::sleepsUntilWoken (thread); })) << "the thread did not finish its transfer";
     EXPECT_TRUE (first->responses.empty()) << "the reply was delivered before the poster went";
     first->~RecordingPoster();
 

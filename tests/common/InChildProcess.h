@@ -55,6 +55,6 @@ inline void expectPassesInAChildProcess (const std::function<void()>& part, int 
     if (WIFSIGNALED (status))
         ADD_FAILURE() << "the child process died of signal " << WTERMSIG (status) << " (" << strsignal (WTERMSIG (status)) << ")";
     else
-        EXPECT_EQ (WEXITSTATUS (status), 0) << "a check failed in the child process (see above)";
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "the child process failed a check, or a sanitizer ended it (see above)";
 }
 }

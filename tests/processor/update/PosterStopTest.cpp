@@ -298,58 +298,90 @@ TEST (PosterStop, AThreadLetGoEndsByItselfAndFreesWhatItOwns)
     expectNothingLeaked();
 }
 
+namespace
+{
+// Several times what a stalled connection's buffers hold, yet quick to write
+// as JSON, which the poster does within its transfer's deadline.
+constexpr int requestThatStaysInItsSend = 128 * 1024;
+
+// Releases a poster whose transfer is held from when it is stuck in its
+// step until the release has let its thread go, and checks how the transfer
+// ends then. The transfer's deadline runs from its start, which follows the
+// post: a transfer that goes on well before the deadline and polls no more,
+// or that ends before the deadline, has been cancelled. Sets tellable false
+// when the hold ended too late to tell the cancel from the deadline (a
+// machine that held the test itself for seconds).
+void releaseWhileHeld (const StuckSteps::Step& step, bool& tellable)
+{
+    // A thread goes on within milliseconds of the hold's end, also on a busy machine.
+    constexpr int goesOnWithinMs = 500;
+    tellable = false;
+    responsesAfterDestruction = 0;
+    const auto lookupsBefore = zeltest::hungLookupsBegun();
+    auto fields = startupFields;
+    if (step.large)
+        fields["notes"] = juce::String::repeatedString ("x", requestThatStaysInItsSend);
+
+    const auto posted = std::chrono::steady_clock::now();
+    const auto msAfterThePost = [posted] (std::chrono::steady_clock::time_point t)
+    {
+        return (long long) std::chrono::duration_cast<std::chrono::milliseconds> (t - posted).count();
+    };
+    const auto pollsBefore = zeltest::HeldTransfers::pollsOfEveryThread();
+    auto poster = std::make_unique<RecordingPoster>();
+    poster->post ("", juce::URL (step.url), fields);
+    ASSERT_TRUE (waitUntilStuck (step.url, pollsBefore, lookupsBefore)) << "the transfer never got stuck";
+
+    pid_t thread = 0;
+    zeltest::TransferCalls held;
+    std::chrono::steady_clock::time_point holdEnded;
+    {
+        zeltest::HeldTransfers hold;
+        ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (5000));
+        thread = zeltest::HeldTransfers::latestHeldThread();
+        poster.reset();
+        held = zeltest::HeldTransfers::callsOf (thread);
+        ASSERT_TRUE (zeltest::threadRuns (thread)) << "the release did not let the thread go";
+        holdEnded = std::chrono::steady_clock::now();
+    }
+
+    ASSERT_TRUE (zeltest::pumpUntil ([&] { return zeltest::HeldTransfers::callsOf (thread).endings > held.endings; }, 10000))
+        << "the transfer did not end";
+    const auto ended = zeltest::HeldTransfers::callsOf (thread);
+    tellable = msAfterThePost (holdEnded) < HttpPoster::POSTER_TRANSFER_DEADLINE_MS - goesOnWithinMs;
+    std::printf ("stuck in the %s: held until %lld ms after the post, ended %lld ms after it%s\n", step.name,
+                 msAfterThePost (holdEnded), msAfterThePost (ended.latestEnding),
+                 tellable ? "" : ": too late to tell the cancel from the deadline");
+    if (tellable)
+    {
+        EXPECT_EQ (ended.polls, held.polls) << "the transfer waited for the network " << ended.polls - held.polls
+                                            << " times more after the stop had cancelled it";
+        EXPECT_LT (msAfterThePost (ended.latestEnding), HttpPoster::POSTER_TRANSFER_DEADLINE_MS)
+            << "the transfer ended by its deadline: nothing cancelled it";
+    }
+
+    EXPECT_TRUE (zeltest::pumpUntil ([&] { return ! zeltest::threadRuns (thread); }, 10000)) << "the thread let go did not end";
+    zeltest::pumpMessages (100);
+    EXPECT_EQ (responsesAfterDestruction.load(), 0);
+    if (isLookup (step.url))
+        endTheHungLookup (lookupsBefore);
+}
+}
+
 TEST (PosterStop, TheStopCancelsATransferItLetGoInEveryStep)
 {
     // A thread that the machine does not let run hears the stop's cancel only
-    // after the release has let it go. Each transfer here is held from when
-    // it is stuck in its step until then: when it goes on, it must end at
-    // once instead of waiting for the network again. Its deadline would end
-    // it too, but only POSTER_TRANSFER_DEADLINE_MS after it began, which is
-    // after it was posted: a transfer that ends before that has been
-    // cancelled, whatever the load.
+    // after the release has let it go; when it goes on, it must end at once
+    // instead of waiting for the network again.
     StuckSteps stuck;
 
     for (const auto& step : stuck.steps())
     {
         SCOPED_TRACE (step.name);
-        responsesAfterDestruction = 0;
-        const auto lookupsBefore = zeltest::hungLookupsBegun();
-        auto fields = startupFields;
-        if (step.large)
-            fields["notes"] = juce::String::repeatedString ("x", requestLargerThanTheBuffers);
-
-        const auto posted = std::chrono::steady_clock::now();
-        const auto pollsBefore = zeltest::HeldTransfers::pollsOfEveryThread();
-        auto poster = std::make_unique<RecordingPoster>();
-        poster->post ("", juce::URL (step.url), fields);
-        ASSERT_TRUE (waitUntilStuck (step.url, pollsBefore, lookupsBefore)) << "the transfer never got stuck";
-
-        pid_t thread = 0;
-        zeltest::TransferCalls held;
-        {
-            zeltest::HeldTransfers hold;
-            ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (5000));
-            thread = zeltest::HeldTransfers::latestHeldThread();
-            poster.reset();
-            held = zeltest::HeldTransfers::callsOf (thread);
-            ASSERT_TRUE (zeltest::threadRuns (thread)) << "the release did not let the thread go";
-        }
-
-        ASSERT_TRUE (zeltest::pumpUntil ([&] { return zeltest::HeldTransfers::callsOf (thread).endings > held.endings; }, 10000))
-            << "the transfer did not end";
-        const auto ended = zeltest::HeldTransfers::callsOf (thread);
-        EXPECT_EQ (ended.polls, held.polls) << "the transfer waited for the network " << ended.polls - held.polls
-                                            << " times more after the stop had cancelled it";
-        const auto endedAfterMs = std::chrono::duration_cast<std::chrono::milliseconds> (ended.latestEnding - posted).count();
-        EXPECT_LT (endedAfterMs, HttpPoster::POSTER_TRANSFER_DEADLINE_MS)
-            << "the transfer ended by its deadline, " << endedAfterMs << " ms after the post: nothing cancelled it";
-        std::printf ("stuck in the %s: ended %lld ms after the post\n", step.name, (long long) endedAfterMs);
-
-        EXPECT_TRUE (zeltest::pumpUntil ([&] { return ! zeltest::threadRuns (thread); }, 10000)) << "the thread let go did not end";
-        zeltest::pumpMessages (100);
-        EXPECT_EQ (responsesAfterDestruction.load(), 0);
-        if (isLookup (step.url))
-            endTheHungLookup (lookupsBefore);
+        bool tellable = false;
+        for (int attempt = 0; attempt < 3 && ! tellable; ++attempt)
+            ASSERT_NO_FATAL_FAILURE (releaseWhileHeld (step, tellable));
+        EXPECT_TRUE (tellable) << "three times the test was held until the transfer's deadline was near";
     }
     expectNothingLeaked();
 }

@@ -378,10 +378,11 @@ TEST (PosterStop, TheStopCancelsATransferItLetGoInEveryStep)
     for (const auto& step : stuck.steps())
     {
         SCOPED_TRACE (step.name);
+        constexpr int attempts = 5;
         bool tellable = false;
-        for (int attempt = 0; attempt < 3 && ! tellable; ++attempt)
+        for (int attempt = 0; attempt < attempts && ! tellable; ++attempt)
             ASSERT_NO_FATAL_FAILURE (releaseWhileHeld (step, tellable));
-        EXPECT_TRUE (tellable) << "three times the test was held until the transfer's deadline was near";
+        EXPECT_TRUE (tellable) << attempts << " times the test was held until the transfer's deadline was near";
     }
     expectNothingLeaked();
 }

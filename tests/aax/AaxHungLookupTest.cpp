@@ -9,12 +9,12 @@
 #include "HangWatchdog.h"
 #include "HungLookup.h"
 #include "SharedLibraryInspection.h"
+#include "ThreadState.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 using namespace aaxhost;
 
@@ -72,9 +72,11 @@ TEST (AaxHungLookup, TheDescribingInstanceIsLetGoInTimeAndTheModuleUnloadsBefore
         EXPECT_FALSE (zeltest::isMapped (kModulePath)) << "the module stayed mapped after it was unloaded";
 
     // The lookup ends now, with the module gone: what runs after it must
-    // still be there.
+    // still be there, until curl's resolver thread (which carries the name of
+    // the poster's thread that made it) has ended.
     EXPECT_EQ (zeltest::hungLookupsReturned(), lookupsBefore) << "the lookup ended before the module was unloaded";
     zeltest::endHungLookups();
     ASSERT_TRUE (zeltest::waitForHungLookupsReturned (lookupsBefore + 1, 5000));
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_TRUE (zeltest::eventually ([] { return zeltest::threadsNamed ("Http poster").empty(); }, 10000))
+        << "the update check's threads did not end";
 }

@@ -1,12 +1,16 @@
 // The VST3 module as a host that rescans or reloads meets it: the only
 // symbols it can bind to, and loading, using and unloading it twice in one
 // process, with the module unmapped in between, also while its update check
-// is stuck in a name lookup. The module is driven through the VST3
+// is stuck in a name lookup, or held so long that its thread is let go and
+// outlives the unload. The module is driven through the VST3
 // interfaces directly (JUCE's hosting keeps modules loaded, and links the
 // libcurl that the module would otherwise take away with it).
 #include "HangWatchdog.h"
+#include "HeldTransfers.h"
 #include "HungLookup.h"
+#include "InChildProcess.h"
 #include "SharedLibraryInspection.h"
+#include "ThreadState.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -22,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -244,7 +249,6 @@ TEST (Vst3ModuleUnload, AnUpdateCheckStuckInItsNameLookupNeitherHoldsTheHostNorO
         auto* component = static_cast<Vst::IComponent*> (made);
         EXPECT_EQ (component->initialize (nullptr), kResultOk);
         ASSERT_TRUE (zeltest::waitForHungLookupsBegun (lookupsBefore + 1, 5000)) << "the update check looked up no name";
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
 
         const auto start = std::chrono::steady_clock::now();
         component->terminate();
@@ -259,9 +263,58 @@ TEST (Vst3ModuleUnload, AnUpdateCheckStuckInItsNameLookupNeitherHoldsTheHostNorO
     }
 
     // The lookup ends now, with the module gone: what runs after it must
-    // still be there.
+    // still be there, until curl's resolver thread (which carries the name of
+    // the poster's thread that made it) has ended.
     EXPECT_EQ (zeltest::hungLookupsReturned(), lookupsBefore) << "the lookup ended before the module was unloaded";
     zeltest::endHungLookups();
     ASSERT_TRUE (zeltest::waitForHungLookupsReturned (lookupsBefore + 1, 5000));
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_TRUE (zeltest::eventually ([] { return zeltest::threadsNamed ("Http poster").empty(); }, 10000))
+        << "the update check's threads did not end";
+}
+
+TEST (Vst3ModuleUnload, AThreadLetGoKeepsTheModuleMappedUntilItEndsAndTheHostLivesOn)
+{
+    // As on a machine that does not let the update check's thread run: its
+    // transfer is held where it cannot hear the cancel, so releasing the
+    // module's first instance lets the thread go after the grace and the
+    // cancel wait. The host leaves and unloads the module at once, as plug-in
+    // scanners do; only then does the thread go on, in the module's code.
+    // In a child process: a module unmapped under the thread takes the
+    // process down.
+    ASSERT_FALSE (zeltest::isMapped (kModulePath));
+
+    zeltest::expectPassesInAChildProcess ([]
+    {
+        zeltest::HangWatchdog watchdog ("the update check's let-go thread");
+        std::optional<zeltest::HeldTransfers> hold (std::in_place);
+        pid_t thread = 0;
+        {
+            EnteredModule module;
+            ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
+            IPluginFactory* factory = module.getFactory();
+            ASSERT_NE (factory, nullptr);
+            PClassInfo componentClass;
+            ASSERT_TRUE (findClass (*factory, kVstAudioEffectClass, componentClass));
+
+            void* made = nullptr;
+            ASSERT_EQ (factory->createInstance (componentClass.cid, Vst::IComponent::iid, &made), kResultOk);
+            auto* component = static_cast<Vst::IComponent*> (made);
+            EXPECT_EQ (component->initialize (nullptr), kResultOk);
+            ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (10000)) << "the update check did not start";
+            thread = zeltest::HeldTransfers::latestHeldThread();
+            const auto posters = zeltest::threadsNamed ("Http poster");
+            ASSERT_TRUE (std::find (posters.begin(), posters.end(), thread) != posters.end()) << "the transfer held is not the update check's";
+
+            component->terminate();
+            component->release();
+            EXPECT_TRUE (zeltest::threadRuns (thread)) << "the release did not let the thread go";
+            factory->release();
+            leaveAndUnload (module, Unmapping::mayBeKept);
+        }
+
+        EXPECT_TRUE (zeltest::isMapped (kModulePath)) << "the module was unmapped while its let-go thread still runs its code";
+        hold.reset();
+        EXPECT_TRUE (zeltest::eventually ([thread] { return ! zeltest::threadRuns (thread); }, 10000))
+            << "the let-go thread did not end";
+    });
 }

@@ -7,8 +7,9 @@
 #include "HttpExchange.h"
 #include "HungLookup.h"
 #include "ProcessorTestSupport.h"
+#include "HeldTransfers.h"
 #include "SharedLibraryInspection.h"
-#include "StalledPolls.h"
+#include "ThreadState.h"
 #include "LocalHttpServer.h"
 #include "UpdateCheckSupport.h"
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <thread>
 
@@ -138,6 +140,19 @@ struct StuckSteps
 
 bool isLookup (const juce::String& url) { return url.contains (zeltest::HUNG_LOOKUP_DOMAIN); }
 
+// Waits until a transfer that began after the counts were taken is stuck in
+// its step: it has waited for the network several times without ending (on
+// the loopback device connecting and sending take one or two rounds), and a
+// lookup has begun. Delivers no messages: any thread may wait here.
+bool waitUntilStuck (const juce::String& url, int pollsBefore, int lookupsBefore)
+{
+    return zeltest::eventually ([&]
+    {
+        return zeltest::HeldTransfers::pollsOfEveryThread() >= pollsBefore + 3
+            && (! isLookup (url) || zeltest::hungLookupsBegun() > lookupsBefore);
+    }, 10000);
+}
+
 // After a hung lookup's transfer has ended: let the lookup return, so that
 // curl's resolver thread ends too.
 void endTheHungLookup (int lookupsBefore)
@@ -157,15 +172,16 @@ void expectNothingLeaked()
 
 TEST (PosterStop, ACancelEndsATransferInEveryStep)
 {
-    // Deadlines far away: only the cancel can end these transfers soon.
+    // Deadlines far away: only the cancel can end these transfers soon. The
+    // cancel comes once the transfer is stuck in its step.
     constexpr int farAway = 60000;
-    constexpr int cancelAfterMs = 300;
     StuckSteps stuck;
 
     for (const auto& step : stuck.steps())
     {
         SCOPED_TRACE (step.name);
         const auto lookupsBefore = zeltest::hungLookupsBegun();
+        const auto pollsBefore = zeltest::HeldTransfers::pollsOfEveryThread();
         zel::HttpExchange request;
         request.method = "POST";
         request.url = step.url;
@@ -173,18 +189,28 @@ TEST (PosterStop, ACancelEndsATransferInEveryStep)
             request.body.setSize ((size_t) requestLargerThanTheBuffers, true);
 
         std::atomic<bool> cancelled { false };
-        std::thread canceller ([&cancelled] { juce::Thread::sleep (cancelAfterMs); cancelled = true; });
+        std::atomic<bool> gotStuck { false };
+        std::atomic<juce::uint32> cancelledAt { 0 };
+        std::thread canceller ([&]
+        {
+            gotStuck = waitUntilStuck (step.url, pollsBefore, lookupsBefore);
+            cancelledAt = juce::Time::getMillisecondCounter();
+            cancelled = true;
+        });
         const auto start = juce::Time::getMillisecondCounter();
         const auto reply = zel::performHttpExchange (request, farAway, start + (juce::uint32) farAway, 1024, cancelled);
-        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        const auto returnedAt = juce::Time::getMillisecondCounter();
+        const bool returnedBeforeTheCancel = ! cancelled;
         canceller.join();
 
+        EXPECT_TRUE (gotStuck) << "the transfer never got stuck";
+        EXPECT_FALSE (returnedBeforeTheCancel) << "the transfer was not stuck: it ended by itself";
         EXPECT_NE (reply.outcome, zel::HttpExchangeReply::Outcome::complete);
-        EXPECT_GE (elapsed, cancelAfterMs - 20) << "the transfer was not stuck";
         // Milliseconds after the cancel when it works; a minute, or the
         // whole hung lookup, when it does not.
-        EXPECT_LT (elapsed, 10000) << "the cancel did not end the transfer";
-        std::printf ("stuck in the %s: cancel took effect after %d ms\n", step.name, elapsed - cancelAfterMs);
+        const auto afterTheCancel = (int) (returnedAt - cancelledAt);
+        EXPECT_LT (afterTheCancel, 10000) << "the cancel did not end the transfer";
+        std::printf ("stuck in the %s: cancel took effect after %d ms\n", step.name, afterTheCancel);
 
         if (isLookup (step.url))
             endTheHungLookup (lookupsBefore);
@@ -209,9 +235,10 @@ TEST (PosterStop, APostStuckInAnyStepIsReleasedInTimeAndItsThreadEnds)
         if (step.large)
             fields["notes"] = juce::String::repeatedString ("x", requestLargerThanTheBuffers);
 
+        const auto pollsBefore = zeltest::HeldTransfers::pollsOfEveryThread();
         auto poster = std::make_unique<RecordingPoster>();
         poster->post ("", juce::URL (step.url), fields);
-        juce::Thread::sleep (100);
+        ASSERT_TRUE (waitUntilStuck (step.url, pollsBefore, lookupsBefore)) << "the transfer never got stuck";
 
         const auto start = juce::Time::getMillisecondCounter();
         poster.reset();
@@ -243,7 +270,7 @@ TEST (PosterStop, APostStuckInAnyStepIsReleasedInTimeAndItsThreadEnds)
 
 TEST (PosterStop, AThreadLetGoEndsByItselfAndFreesWhatItOwns)
 {
-    // The transfer does not hear the cancel until the stall ends, so the
+    // The transfer does not hear the cancel until the hold ends, so the
     // release has to let the thread go.
     SilentListener silent (SilentListener::Queue::open);
     ASSERT_TRUE (silent.isListening());
@@ -251,23 +278,112 @@ TEST (PosterStop, AThreadLetGoEndsByItselfAndFreesWhatItOwns)
     const auto threadsBefore = runningPosterThreads();
 
     {
-        zeltest::StalledPolls stall;
+        zeltest::HeldTransfers hold;
         auto poster = std::make_unique<RecordingPoster>();
         poster->post ("", juce::URL (silent.urlFor ("/pluginInit")), startupFields);
-        ASSERT_TRUE (zeltest::StalledPolls::waitForAHeldPoll (5000));
+        ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (5000));
 
         const auto start = juce::Time::getMillisecondCounter();
         poster.reset();
         const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
         EXPECT_GE (elapsed, HttpPoster::POSTER_FINISH_GRACE_MS + HttpPoster::POSTER_CANCEL_WAIT_MS - 50);
         EXPECT_LT (elapsed, HttpPoster::POSTER_STOP_TIMEOUT_MS);
-        EXPECT_EQ (runningPosterThreads(), threadsBefore + 1) << "the thread ended before the stall did";
+        EXPECT_EQ (runningPosterThreads(), threadsBefore + 1) << "the thread ended before the hold did";
     }
 
     EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore; }, 10000))
         << "the thread let go did not end";
     zeltest::pumpMessages (200);
     EXPECT_EQ (responsesAfterDestruction.load(), 0);
+    expectNothingLeaked();
+}
+
+namespace
+{
+// Several times what a stalled connection's buffers hold, yet quick to write
+// as JSON, which the poster does within its transfer's deadline.
+constexpr int requestThatStaysInItsSend = 128 * 1024;
+
+// Releases a poster whose transfer is held from when it is stuck in its
+// step until the release has let its thread go, and checks how the transfer
+// ends then. The transfer's deadline runs from its start, which follows the
+// post: a transfer that goes on well before the deadline and polls no more,
+// or that ends before the deadline, has been cancelled. Sets tellable false
+// when the hold ended too late to tell the cancel from the deadline (a
+// machine that held the test itself for seconds).
+void releaseWhileHeld (const StuckSteps::Step& step, bool& tellable)
+{
+    // A thread goes on within milliseconds of the hold's end, also on a busy machine.
+    constexpr int goesOnWithinMs = 500;
+    tellable = false;
+    responsesAfterDestruction = 0;
+    const auto lookupsBefore = zeltest::hungLookupsBegun();
+    auto fields = startupFields;
+    if (step.large)
+        fields["notes"] = juce::String::repeatedString ("x", requestThatStaysInItsSend);
+
+    const auto posted = std::chrono::steady_clock::now();
+    const auto msAfterThePost = [posted] (std::chrono::steady_clock::time_point t)
+    {
+        return (long long) std::chrono::duration_cast<std::chrono::milliseconds> (t - posted).count();
+    };
+    const auto pollsBefore = zeltest::HeldTransfers::pollsOfEveryThread();
+    auto poster = std::make_unique<RecordingPoster>();
+    poster->post ("", juce::URL (step.url), fields);
+    ASSERT_TRUE (waitUntilStuck (step.url, pollsBefore, lookupsBefore)) << "the transfer never got stuck";
+
+    pid_t thread = 0;
+    zeltest::TransferCalls held;
+    std::chrono::steady_clock::time_point holdEnded;
+    {
+        zeltest::HeldTransfers hold;
+        ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (5000));
+        thread = zeltest::HeldTransfers::latestHeldThread();
+        poster.reset();
+        held = zeltest::HeldTransfers::callsOf (thread);
+        ASSERT_TRUE (zeltest::threadRuns (thread)) << "the release did not let the thread go";
+        holdEnded = std::chrono::steady_clock::now();
+    }
+
+    ASSERT_TRUE (zeltest::pumpUntil ([&] { return zeltest::HeldTransfers::callsOf (thread).endings > held.endings; }, 10000))
+        << "the transfer did not end";
+    const auto ended = zeltest::HeldTransfers::callsOf (thread);
+    tellable = msAfterThePost (holdEnded) < HttpPoster::POSTER_TRANSFER_DEADLINE_MS - goesOnWithinMs;
+    std::printf ("stuck in the %s: held until %lld ms after the post, ended %lld ms after it%s\n", step.name,
+                 msAfterThePost (holdEnded), msAfterThePost (ended.latestEnding),
+                 tellable ? "" : ": too late to tell the cancel from the deadline");
+    if (tellable)
+    {
+        EXPECT_EQ (ended.polls, held.polls) << "the transfer waited for the network " << ended.polls - held.polls
+                                            << " times more after the stop had cancelled it";
+        EXPECT_LT (msAfterThePost (ended.latestEnding), HttpPoster::POSTER_TRANSFER_DEADLINE_MS)
+            << "the transfer ended by its deadline: nothing cancelled it";
+    }
+
+    EXPECT_TRUE (zeltest::pumpUntil ([&] { return ! zeltest::threadRuns (thread); }, 10000)) << "the thread let go did not end";
+    zeltest::pumpMessages (100);
+    EXPECT_EQ (responsesAfterDestruction.load(), 0);
+    if (isLookup (step.url))
+        endTheHungLookup (lookupsBefore);
+}
+}
+
+TEST (PosterStop, TheStopCancelsATransferItLetGoInEveryStep)
+{
+    // A thread that the machine does not let run hears the stop's cancel only
+    // after the release has let it go; when it goes on, it must end at once
+    // instead of waiting for the network again.
+    StuckSteps stuck;
+
+    for (const auto& step : stuck.steps())
+    {
+        SCOPED_TRACE (step.name);
+        constexpr int attempts = 5;
+        bool tellable = false;
+        for (int attempt = 0; attempt < attempts && ! tellable; ++attempt)
+            ASSERT_NO_FATAL_FAILURE (releaseWhileHeld (step, tellable));
+        EXPECT_TRUE (tellable) << attempts << " times the test was held until the transfer's deadline was near";
+    }
     expectNothingLeaked();
 }
 

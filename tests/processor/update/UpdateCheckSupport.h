@@ -1,9 +1,12 @@
 // What the update-check tests share: a poster that records its replies and
-// counts those that reach it after its destruction, the start-up fields, and
-// a reply offering another version.
+// counts those that reach it after its destruction, the start-up fields, a
+// reply offering another version, and the thread of a new poster.
 #pragma once
 
 #include "HttpPoster.h"
+#include "ProcessorTestSupport.h"
+#include "ThreadState.h"
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -44,6 +47,21 @@ inline std::string repeated (const std::string& text, size_t atLeastBytes)
     while (result.size() < atLeastBytes)
         result += text;
     return result;
+}
+
+// The kernel's id of the thread of a poster made after the poster threads
+// were listed in before; 0 when none has appeared within the time.
+inline pid_t posterThreadMadeSince (const std::vector<pid_t>& before, int timeoutMs = 5000)
+{
+    pid_t made = 0;
+    pumpUntil ([&]
+    {
+        for (auto thread : threadsNamed ("Http poster"))
+            if (std::find (before.begin(), before.end(), thread) == before.end())
+                made = thread;
+        return made != 0;
+    }, timeoutMs);
+    return made;
 }
 
 inline const juce::String anotherVersion = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";

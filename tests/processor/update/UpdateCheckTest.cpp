@@ -4,6 +4,7 @@
 #include "HttpExchange.h"
 #include "LocalHttpServer.h"
 #include "ProcessorTestSupport.h"
+#include "SharedLibraryInspection.h"
 #include "UpdateCheckSupport.h"
 #include "UpdateReply.h"
 #include <gtest/gtest.h>
@@ -74,15 +75,23 @@ TEST (UpdateCheck, RequestOnTheWire)
 TEST (UpdateCheck, OnceKeysPostOnceAndEmptyKeysEveryTime)
 {
     LocalHttpServer server;
-    RecordingPoster first, second;
+    const auto postersBefore = zeltest::threadsNamed ("Http poster");
+    RecordingPoster first;
+    const auto firstThread = zeltest::posterThreadMadeSince (postersBefore);
+    const auto withFirst = zeltest::threadsNamed ("Http poster");
+    RecordingPoster second;
+    const auto secondThread = zeltest::posterThreadMadeSince (withFirst);
+    ASSERT_TRUE (firstThread != 0 && secondThread != 0);
+
     const juce::URL url (server.urlFor ("/pluginInit"));
     first.post ("OnceOnly", url, startupFields);
     second.post ("OnceOnly", url, startupFields);
     first.post ("", url, startupFields);
     second.post ("", url, startupFields);
 
+    // Both threads asleep again: everything they were given has been sent.
     ASSERT_TRUE (zeltest::pumpUntil ([&] { return first.responses.size() + second.responses.size() >= 3; }, 8000));
-    zeltest::pumpMessages (300);
+    EXPECT_TRUE (zeltest::pumpUntil ([&] { return zeltest::sleepsUntilWoken (firstThread) && zeltest::sleepsUntilWoken (secondThread); }, 8000));
     EXPECT_EQ (server.getRequests().size(), 3u);
 }
 
@@ -189,8 +198,10 @@ TEST (UpdateCheck, TransfersEndAtTheDeadline)
     }
 }
 
-TEST (UpdateCheck, StoppingAPosterCancelsItsTransferAndNoReplyReachesIt)
+TEST (UpdateCheck, StoppingAPosterWhoseReplyIsLateReturnsInTimeAndNoReplyReachesIt)
 {
+    // That the stop cancels the transfer, rather than waiting for its
+    // deadline, shows in PosterStop.TheStopCancelsATransferItLetGoInEveryStep.
     LocalHttpServer server;
     server.setReply ({ 200, "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}", 30000, 0 });
     responsesAfterDestruction = 0;
@@ -201,7 +212,7 @@ TEST (UpdateCheck, StoppingAPosterCancelsItsTransferAndNoReplyReachesIt)
 
     const auto start = juce::Time::getMillisecondCounter();
     poster.reset();
-    EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - start), HttpPoster::POSTER_FINISH_GRACE_MS + 500);
+    EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - start), HttpPoster::POSTER_STOP_TIMEOUT_MS);
 
     zeltest::pumpMessages (300);
     EXPECT_EQ (responsesAfterDestruction.load(), 0);
@@ -231,16 +242,64 @@ TEST (UpdateCheck, AReplyWaitingForDeliveryGoesWithItsPoster)
     server.setReply ({ 200, anotherVersion });
     alignas (RecordingPoster) unsigned char place[sizeof (RecordingPoster)];
 
+    const auto postersBefore = zeltest::threadsNamed ("Http poster");
     auto* first = new (place) RecordingPoster();
+    const auto thread = zeltest::posterThreadMadeSince (postersBefore);
+    EXPECT_NE (thread, 0);
     first->post ("", juce::URL (server.urlFor ("/pluginInit")), startupFields);
     ASSERT_TRUE (server.waitForRequests (1, 5000));
-    juce::Thread::sleep (300);
+    // Asleep again once the reply waits for the message thread: this one,
+    // which delivers nothing while it waits here. (No fatal check while the
+    // poster lives in this frame.)
+    EXPECT_TRUE (zeltest::eventually ([&] { return zeltest::sleepsUntilWoken (thread); })) << "the thread did not finish its transfer";
+    EXPECT_TRUE (first->responses.empty()) << "the reply was delivered before the poster went";
     first->~RecordingPoster();
 
     auto* next = new (place) RecordingPoster();
     zeltest::pumpMessages (200);
     EXPECT_TRUE (next->responses.empty()) << "a reply meant for the destroyed poster reached the next one";
     next->~RecordingPoster();
+}
+
+TEST (UpdateCheck, APostWakesThePostersThreadWhateverItIsDoing)
+{
+    // A request must not wait for whatever signal comes next: its post wakes
+    // the thread, also one that is already asleep, waiting for work.
+    LocalHttpServer server;
+    server.setReply ({ 200, anotherVersion });
+    const juce::URL url (server.urlFor ("/pluginInit"));
+
+    enum class Before { nothing, nothing_threadAsleep, aReply_threadAsleep };
+    struct Case { const char* name; Before before; };
+    const Case cases[] = {
+        { "a new poster, its thread perhaps not started yet", Before::nothing },
+        { "its thread asleep, never posted to", Before::nothing_threadAsleep },
+        { "its thread asleep again after a reply", Before::aReply_threadAsleep },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto postersBefore = zeltest::threadsNamed ("Http poster");
+        RecordingPoster poster;
+
+        if (c.before == Before::aReply_threadAsleep)
+        {
+            poster.post ("", url, startupFields);
+            ASSERT_TRUE (zeltest::pumpUntil ([&] { return poster.responses.size() == 1; }, 5000));
+        }
+        if (c.before != Before::nothing)
+        {
+            const auto thread = zeltest::posterThreadMadeSince (postersBefore);
+            ASSERT_NE (thread, 0) << "no new poster thread";
+            ASSERT_TRUE (zeltest::pumpUntil ([&] { return zeltest::sleepsUntilWoken (thread); }, 5000)) << "the thread never went to sleep";
+        }
+
+        const auto repliesBefore = poster.responses.size();
+        poster.post ("", url, startupFields);
+        EXPECT_TRUE (zeltest::pumpUntil ([&] { return poster.responses.size() > repliesBefore; }, 5000))
+            << "no reply within 5 s: the post did not wake the thread";
+    }
 }
 
 TEST (UpdateCheck, UnreachableServiceLeavesTheVersionAlone)
@@ -461,7 +520,7 @@ TEST (UpdateCheck, TheDeadlineCoversEveryRedirect)
     EXPECT_TRUE (response.result.failed());
     EXPECT_FALSE (offered (response).has_value());
     EXPECT_GE (elapsed, HttpPoster::POSTER_TRANSFER_DEADLINE_MS - 100);
-    EXPECT_LT (elapsed, HttpPoster::POSTER_TRANSFER_DEADLINE_MS + 500);
+    EXPECT_LT (elapsed, HttpPoster::POSTER_STOP_TIMEOUT_MS) << "the deadline must end a transfer before the stop wait does";
 }
 
 TEST (UpdateCheck, ReplyHeadersAreTheFinalReplysOwn)

@@ -140,6 +140,22 @@ bool findClass (IPluginFactory& factory, const char* category, PClassInfo& found
     return false;
 }
 
+// The factory of an entered module and the first audio effect component it
+// offers, initialised: the module's first processor, which posts the update
+// check. The caller terminates and releases both.
+void createFirstComponent (EnteredModule& module, IPluginFactory*& factory, Vst::IComponent*& component)
+{
+    factory = module.getFactory();
+    ASSERT_NE (factory, nullptr);
+    PClassInfo componentClass;
+    ASSERT_TRUE (findClass (*factory, kVstAudioEffectClass, componentClass));
+
+    void* made = nullptr;
+    ASSERT_EQ (factory->createInstance (componentClass.cid, Vst::IComponent::iid, &made), kResultOk);
+    component = static_cast<Vst::IComponent*> (made);
+    EXPECT_EQ (component->initialize (nullptr), kResultOk);
+}
+
 // Loads the module, enters it, makes one processor component (which
 // processes a block) and one edit controller, and takes everything down again.
 void loadUseAndUnload()
@@ -239,15 +255,9 @@ TEST (Vst3ModuleUnload, AnUpdateCheckStuckInItsNameLookupNeitherHoldsTheHostNorO
         EnteredModule module;
         ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
 
-        IPluginFactory* factory = module.getFactory();
-        ASSERT_NE (factory, nullptr);
-        PClassInfo componentClass;
-        ASSERT_TRUE (findClass (*factory, kVstAudioEffectClass, componentClass));
-
-        void* made = nullptr;
-        ASSERT_EQ (factory->createInstance (componentClass.cid, Vst::IComponent::iid, &made), kResultOk);
-        auto* component = static_cast<Vst::IComponent*> (made);
-        EXPECT_EQ (component->initialize (nullptr), kResultOk);
+        IPluginFactory* factory = nullptr;
+        Vst::IComponent* component = nullptr;
+        ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
         ASSERT_TRUE (zeltest::waitForHungLookupsBegun (lookupsBefore + 1, 5000)) << "the update check looked up no name";
 
         const auto start = std::chrono::steady_clock::now();
@@ -291,15 +301,9 @@ TEST (Vst3ModuleUnload, AThreadLetGoKeepsTheModuleMappedUntilItEndsAndTheHostLiv
         {
             EnteredModule module;
             ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
-            IPluginFactory* factory = module.getFactory();
-            ASSERT_NE (factory, nullptr);
-            PClassInfo componentClass;
-            ASSERT_TRUE (findClass (*factory, kVstAudioEffectClass, componentClass));
-
-            void* made = nullptr;
-            ASSERT_EQ (factory->createInstance (componentClass.cid, Vst::IComponent::iid, &made), kResultOk);
-            auto* component = static_cast<Vst::IComponent*> (made);
-            EXPECT_EQ (component->initialize (nullptr), kResultOk);
+            IPluginFactory* factory = nullptr;
+            Vst::IComponent* component = nullptr;
+            ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
             ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (10000)) << "the update check did not start";
             thread = zeltest::HeldTransfers::latestHeldThread();
             const auto posters = zeltest::threadsNamed ("Http poster");

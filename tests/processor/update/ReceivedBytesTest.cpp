@@ -60,16 +60,6 @@ std::string largestReply()
     return interim + status + headerLines + chunks + "0\r\n" + trailers + "\r\n";
 }
 
-HttpResponse post (const EndlessReplyServer& server)
-{
-    HttpRequest request (juce::URL (juce::String (server.url())));
-    request.headers.set ("Content-Type", "application/json");
-    request.method = "POST";
-    request.body.setProperty ("product", "zel");
-    HttpResponse response;
-    HttpPoster::performRequest (request, response);
-    return response;
-}
 }
 
 TEST (UpdateCheck, EveryByteATransferReadsCounts)
@@ -100,7 +90,7 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
 
         const auto wallStart = juce::Time::getMillisecondCounter();
         const auto cpuStart = threadCpuMs();
-        const auto response = post (server);
+        const auto response = zeltest::performPost (juce::URL (juce::String (server.url())));
         const auto cpuMs = threadCpuMs() - cpuStart;
         const auto wallMs = (int) (juce::Time::getMillisecondCounter() - wallStart);
 

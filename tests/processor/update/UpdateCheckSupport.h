@@ -1,6 +1,7 @@
 // What the update-check tests share: a poster that records its replies and
 // counts those that reach it after its destruction, the start-up fields, a
-// reply offering another version, and the thread of a new poster.
+// reply offering another version, a request performed at once, and the
+// thread of a new poster.
 #pragma once
 
 #include "HttpPoster.h"
@@ -65,4 +66,16 @@ inline pid_t posterThreadMadeSince (const std::vector<pid_t>& before, int timeou
 }
 
 inline const juce::String anotherVersion = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
+
+// A small JSON POST to url, performed on the calling thread without a poster.
+inline HttpResponse performPost (const juce::URL& url)
+{
+    HttpRequest request (url);
+    request.headers.set ("Content-Type", "application/json");
+    request.method = "POST";
+    request.body.setProperty ("product", "zel");
+    HttpResponse response;
+    HttpPoster::performRequest (request, response);
+    return response;
+}
 }

@@ -25,13 +25,7 @@ const char* const startupBody = "{\r\n  \"host\": \"SomeHost.exe\",\r\n  \"produ
 // Posts to the server's /pluginInit/ and waits for the result.
 HttpResponse send (LocalHttpServer& server)
 {
-    HttpRequest request (juce::URL (server.urlFor ("/pluginInit")));
-    request.headers.set ("Content-Type", "application/json");
-    request.method = "POST";
-    request.body.setProperty ("product", "zel");
-    HttpResponse response;
-    HttpPoster::performRequest (request, response);
-    return response;
+    return zeltest::performPost (juce::URL (server.urlFor ("/pluginInit")));
 }
 
 HttpResponse fetch (LocalHttpServer& server, const LocalHttpServer::Reply& reply)

@@ -59,7 +59,6 @@ std::string largestReply()
         chunks += std::string ("1\r\n") + c + "\r\n";
     return interim + status + headerLines + chunks + "0\r\n" + trailers + "\r\n";
 }
-
 }
 
 TEST (UpdateCheck, EveryByteATransferReadsCounts)

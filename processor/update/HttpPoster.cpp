@@ -199,10 +199,13 @@ void HttpPoster::stopPoster()
                 // unwinds it through a catch-all, which aborts the host). It
                 // ends by itself once its transfer returns, touches nothing of
                 // this poster on the way, and then frees what it owns. Until
-                // then it runs this module's code, which therefore stays
-                // mapped.
-                zel::keepLibraryLoaded (reinterpret_cast<const void*> (&deliverPendingResults));
-                worker->letGo();
+                // then it runs this module's code, which therefore must stay
+                // mapped; when it cannot be kept so, the stop waits for the
+                // thread instead, which its transfer's deadline bounds.
+                if (zel::keepLibraryLoaded (reinterpret_cast<const void*> (&deliverPendingResults)))
+                    worker->letGo();
+                else
+                    worker->waitForExit (-1);
             }
         }
     }

@@ -68,7 +68,9 @@ public:
     // for up to POSTER_FINISH_GRACE_MS (its reply is dropped), then cancels
     // it and waits up to POSTER_CANCEL_WAIT_MS for the thread to end. A
     // thread that still runs then is left to end by itself, never killed,
-    // and frees what it owns when it ends. An idle poster stops at once.
+    // and frees what it owns when it ends; when this module cannot be kept
+    // mapped for it, the stop waits for it instead (its transfer's deadline
+    // bounds the wait). An idle poster stops at once.
     // Derived classes call it first in their destructor, so that no
     // callback can reach a half-destroyed object. Safe to call twice.
     void stopPoster();

@@ -7,7 +7,8 @@
 namespace zel
 {
 // Pins the library that holds address (a function or object inside it).
-// True when it is pinned now, also when it already was; false when address
-// lies in no loaded library.
+// True when it is pinned now, also when it already was or address lies in
+// the program itself; false when it could not be pinned or address lies in
+// no loaded library.
 bool keepLibraryLoaded (const void* address);
 }

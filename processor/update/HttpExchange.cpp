@@ -3,12 +3,19 @@
 #include "Utf8Text.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace zel
@@ -16,12 +23,18 @@ namespace zel
 namespace
 {
 constexpr long POLL_INTERVAL_MS = 20;   // how soon a cancellation is seen
-// curl reads up to 100 buffers in one call of curl_multi_perform while the
-// server keeps sending, and only between calls can the transfer be stopped
-// for what it received: with curl's smallest buffer that is at most 100 KiB
-// past the cap instead of 1.6 MiB. A reply within the caps takes a few reads
-// more, which costs microseconds.
+// A server that drips its reply a byte at a time would wake the transfer for
+// every byte. The first calls into curl run as soon as it asks, which is all
+// a reply ever needs; after them a transfer calls curl at most once per
+// interval, and what arrived meanwhile waits in the socket.
+constexpr int UNPACED_CALLS = 64;
+constexpr std::chrono::milliseconds PACED_CALL_INTERVAL { 10 };
+// What one read takes: once the count of received bytes passes its cap the
+// connection is cut, so this is the most a plain transfer reads past it.
 constexpr long READ_BUFFER_BYTES = 1024;
+// A TLS record's header: its content type, the protocol's major version 3, a
+// minor version, and the length of the record that follows.
+constexpr size_t TLS_RECORD_HEADER_BYTES = 5;
 
 struct Received
 {
@@ -29,7 +42,9 @@ struct Received
     size_t maxBodyBytes = 0;
     juce::MemoryBlock body;
     bool tooLong = false;
-    size_t receivedBytes = 0;      // everything curl read of the reply, its framing included
+    size_t receivedBytes = 0;      // everything read off the connection, its framing included
+    bool overTls = false;          // counted by TLS records from the first one on
+    std::vector<curl_socket_t> sockets;   // this transfer's open connections
 
     // The reply's header lines as they arrive, one line per call of
     // countHeader. Interim 1xx replies may come before the final one.
@@ -116,21 +131,85 @@ size_t countHeader (char* data, size_t size, size_t count, void* user)
     return received.tooLong ? 0 : bytes;   // 0 makes curl stop the transfer
 }
 
-// Counts what curl reads off the connection before it decodes it: the
-// replies' lines, the body with its chunk framing (sizes, extensions,
-// trailers) and, on https, the TLS messages. curl hands none of the framing
-// to the other callbacks, and reads a chunk-size line that never ends for
-// as long as it comes; the transfer loop stops once this passes its cap.
-int countReceived (CURL*, curl_infotype type, char*, size_t bytes, void* user)
+// Makes every open connection of the transfer read as closed, at once:
+// curl goes on reading for up to 100 buffers in one call, and OpenSSL whole
+// records, and the debug callback that counts them cannot stop it. The
+// descriptor stays valid and curl closes it as usual; the connection itself
+// is gone, and its unread bytes with it.
+void cutConnections (Received& received)
 {
-    if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN || type == CURLINFO_SSL_DATA_IN)
+    for (const auto socket : received.sockets)
     {
-        auto& received = *static_cast<Received*> (user);
-        received.receivedBytes += bytes;
-        if (received.receivedBytes > HTTP_EXCHANGE_MAX_RECEIVED_BYTES)
-            received.tooLong = true;
+        int ends[2];
+        if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0)
+        {
+            close (ends[1]);
+            if (dup3 (ends[0], socket, O_CLOEXEC) < 0)
+                shutdown (socket, SHUT_RDWR);
+            close (ends[0]);
+        }
+        else
+        {
+            shutdown (socket, SHUT_RDWR);
+        }
+    }
+}
+
+void countReceivedBytes (Received& received, size_t bytes)
+{
+    received.receivedBytes += bytes;
+    if (received.receivedBytes > HTTP_EXCHANGE_MAX_RECEIVED_BYTES && ! received.tooLong)
+    {
+        received.tooLong = true;
+        cutConnections (received);
+    }
+}
+
+// Counts what crosses the wire, which curl shows only here. Over plain HTTP
+// that is what curl reads before decoding it: the replies' lines and the
+// body with its chunk framing (sizes, extensions, trailers), none of which
+// reaches the other callbacks whole. Over TLS it is every record as its
+// header gives its length, padding included, counted before the record is
+// read; what curl decrypts from the records is not counted again.
+int countReceived (CURL*, curl_infotype type, char* data, size_t bytes, void* user)
+{
+    auto& received = *static_cast<Received*> (user);
+    if (type == CURLINFO_SSL_DATA_IN)
+    {
+        // OpenSSL also reports handshake messages and alerts, which are
+        // inside the records counted here; none of them has 3 at [1] and
+        // five bytes.
+        const auto* header = reinterpret_cast<const unsigned char*> (data);
+        if (bytes == TLS_RECORD_HEADER_BYTES && header[0] >= 20 && header[0] <= 24 && header[1] == 3)
+        {
+            received.overTls = true;
+            countReceivedBytes (received, TLS_RECORD_HEADER_BYTES + (((size_t) header[3] << 8) | header[4]));
+        }
+    }
+    else if ((type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) && ! received.overTls)
+    {
+        countReceivedBytes (received, bytes);
     }
     return 0;
+}
+
+// The transfer's own connections, so that they can be cut (see above).
+curl_socket_t openSocket (void* user, curlsocktype purpose, curl_sockaddr* address)
+{
+    if (purpose != CURLSOCKTYPE_IPCXN)
+        return CURL_SOCKET_BAD;
+    auto& received = *static_cast<Received*> (user);
+    const auto socket = ::socket (address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket >= 0)
+        received.sockets.push_back (socket);
+    return socket >= 0 ? socket : CURL_SOCKET_BAD;
+}
+
+int closeSocket (void* user, curl_socket_t socket)
+{
+    auto& sockets = static_cast<Received*> (user)->sockets;
+    sockets.erase (std::remove (sockets.begin(), sockets.end(), socket), sockets.end());
+    return close (socket);
 }
 
 std::string_view trimmed (std::string_view text)
@@ -249,16 +328,20 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
         return reply;
 
     initialiseCurlOnce();
+
+    // Declared before the handles that point at them, so that they outlive
+    // the handles.
+    Received received;
+    received.maxBodyBytes = maxBodyBytes;
+    received.sockets.reserve (4);
+    std::unique_ptr<curl_slist, ListDeleter> headerList;
+
     std::unique_ptr<CURL, EasyDeleter> easy (curl_easy_init());
     std::unique_ptr<CURLM, MultiDeleter> multi (curl_multi_init());
     if (easy == nullptr || multi == nullptr)
         return reply;
-
-    Received received;
     received.easy = easy.get();
-    received.maxBodyBytes = maxBodyBytes;
 
-    std::unique_ptr<curl_slist, ListDeleter> headerList;
     auto addHeader = [&headerList] (const juce::String& line)
     {
         auto* extended = curl_slist_append (headerList.get(), line.toRawUTF8());
@@ -290,6 +373,11 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
     ok = ok
       && curl_easy_setopt (e, CURLOPT_URL, request.url.toRawUTF8()) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+         // HTTP/2 would let one call of curl read for as long as a server
+         // sends frames, past the deadline and the cancel, and its frames
+         // never reach the count of received bytes; HTTP/1.1 is all the
+         // update check needs, and then it is all TLS offers (ALPN).
+      && curl_easy_setopt (e, CURLOPT_HTTP_VERSION, (long) CURL_HTTP_VERSION_1_1) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
          // A transfer stopped during the name lookup leaves curl's resolver
          // thread to finish alone instead of waiting for it: with a DNS
@@ -309,6 +397,10 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
          // reads; it is called only while verbose, and prints nothing itself.
       && curl_easy_setopt (e, CURLOPT_DEBUGFUNCTION, countReceived) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_DEBUGDATA, &received) == CURLE_OK
+      && curl_easy_setopt (e, CURLOPT_OPENSOCKETFUNCTION, openSocket) == CURLE_OK
+      && curl_easy_setopt (e, CURLOPT_OPENSOCKETDATA, &received) == CURLE_OK
+      && curl_easy_setopt (e, CURLOPT_CLOSESOCKETFUNCTION, closeSocket) == CURLE_OK
+      && curl_easy_setopt (e, CURLOPT_CLOSESOCKETDATA, &received) == CURLE_OK
       && curl_easy_setopt (e, CURLOPT_VERBOSE, 1L) == CURLE_OK
          // A proxy's answer to CONNECT is not the reply: its lines stay out
          // of the header callback.
@@ -329,8 +421,9 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
     // neither depends on the server sending anything.
     bool stoppedEarly = false;
     int running = 1;
-    while (running > 0)
+    for (int calls = 1;; ++calls)
     {
+        const auto called = std::chrono::steady_clock::now();
         if (curl_multi_perform (multi.get(), &running) != CURLM_OK)
         {
             stoppedEarly = true;
@@ -338,12 +431,22 @@ HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectT
         }
         if (running == 0)
             break;
-        const auto left = millisecondsLeft (deadlineMs);
-        if (left <= 0 || cancelled.load() || received.tooLong)
+        if (millisecondsLeft (deadlineMs) <= 0 || cancelled.load() || received.tooLong)
         {
             stoppedEarly = true;
             break;
         }
+        if (calls >= UNPACED_CALLS)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (millisecondsLeft (deadlineMs));
+            std::this_thread::sleep_until (std::min (called + PACED_CALL_INTERVAL, deadline));
+            if (millisecondsLeft (deadlineMs) <= 0 || cancelled.load())
+            {
+                stoppedEarly = true;
+                break;
+            }
+        }
+        const auto left = juce::jmax (0, (int) millisecondsLeft (deadlineMs));
         curl_multi_poll (multi.get(), nullptr, 0, (int) juce::jmin ((long) left, POLL_INTERVAL_MS), nullptr);
     }
 

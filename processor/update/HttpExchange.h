@@ -52,21 +52,25 @@ constexpr size_t HTTP_EXCHANGE_MAX_HEADER_BYTES = 16 * 1024;
 // Interim 1xx replies before the final one, together, status lines included.
 constexpr size_t HTTP_EXCHANGE_MAX_INTERIM_BYTES = 16 * 1024;
 // Everything one exchange reads off its connection, in bytes: every reply's
-// lines, the body with its chunk framing (sizes, extensions, trailers) and,
-// on https, the TLS handshake and record headers. Without it a chunk-size
-// line that never ends costs a core until the deadline. The largest reply
-// within the other caps with the poster's 16 KiB body, sent in one-byte
-// chunks ("1\r\nx\r\n", six bytes per body byte), takes 144 KiB.
+// lines and the body with its chunk framing (sizes, extensions, trailers),
+// or, on https, every TLS record whole, handshake and padding included.
+// Without it a chunk-size line that never ends costs a core until the
+// deadline. The largest reply within the other caps with the poster's
+// 16 KiB body, sent in one-byte chunks ("1\r\nx\r\n", six bytes per body
+// byte), takes 144 KiB.
 constexpr size_t HTTP_EXCHANGE_MAX_RECEIVED_BYTES = 256 * 1024;
 
-// Performs the exchange on the calling thread. It ends by deadlineMs (a value
-// of juce::Time::getMillisecondCounter) at the latest, within a few
-// milliseconds of cancelled becoming true, once the body passes
-// maxBodyBytes and once it has read more than HTTP_EXCHANGE_MAX_RECEIVED_BYTES
-// (by at most 100 KiB more: curl reads up to 100 small buffers between
-// checks), in every step: name lookup, connect, send and receive. A
-// lookup that is still running then is left to end by itself on curl's
-// resolver thread; libcurl stays loaded for it.
+// Performs the exchange on the calling thread, over HTTP/1.1. It ends by
+// deadlineMs (a value of juce::Time::getMillisecondCounter) at the latest,
+// within a few milliseconds of cancelled becoming true, and once the body
+// passes maxBodyBytes, in every step: name lookup, connect, send and
+// receive. Once it has read more than HTTP_EXCHANGE_MAX_RECEIVED_BYTES its
+// connection is cut at once: a plain transfer reads at most one 1 KiB read
+// past that, a TLS transfer no more of the record whose header passed it. A
+// server that sends its reply in drips wakes the transfer no more than
+// about a hundred times a second. A lookup that is still running when the
+// exchange ends is left to end by itself on curl's resolver thread; libcurl
+// stays loaded for it.
 HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectTimeoutMs, juce::uint32 deadlineMs,
                                        size_t maxBodyBytes, const std::atomic<bool>& cancelled);
 }

@@ -57,6 +57,7 @@ CURLMcode curl_multi_perform (CURLM* multi, int* running)
 
     auto& s = state();
     std::unique_lock<std::mutex> lock (s.mutex);
+    ++s.calls[thisThread()].performs;
     if (s.holding)
     {
         const auto generation = s.generation;

@@ -22,6 +22,7 @@ namespace zeltest
 // What one thread's transfers have called so far.
 struct TransferCalls
 {
+    int performs = 0;    // curl_multi_perform, each time the transfer runs
     int polls = 0;       // curl_multi_poll, each wait for the network
     int endings = 0;     // curl_multi_info_read, which an exchange calls once its transfer is over
     std::chrono::steady_clock::time_point latestEnding;

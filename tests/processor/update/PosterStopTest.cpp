@@ -4,6 +4,8 @@
 // time, no reply may reach the released poster, and its thread must end and
 // free what it owns, even when it ends only after the release.
 #include "Tarvx_zelAudioProcessor.h"
+#include "EndlessReplyServer.h"
+#include "FailingLibraryPins.h"
 #include "HttpExchange.h"
 #include "HungLookup.h"
 #include "ProcessorTestSupport.h"
@@ -21,6 +23,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -119,7 +123,7 @@ struct StuckSteps
 {
     StuckSteps()
     {
-        EXPECT_TRUE (silent.isListening() && fullQueue.isListening());
+        EXPECT_TRUE (silent.isListening() && fullQueue.isListening() && tlsDrip.isListening());
         EXPECT_TRUE (fullQueue.holdsNewConnections());
     }
 
@@ -131,11 +135,25 @@ struct StuckSteps
             { "connect", fullQueue.urlFor ("/pluginInit"), false },
             { "send", silent.urlFor ("/pluginInit"), true },
             { "receive", silent.urlFor ("/pluginInit"), false },
+            { "TLS handshake", silent.urlFor ("/pluginInit").replace ("http://", "https://"), false },
+            { "receive over TLS, a byte per record", juce::String (tlsDrip.url()), false },
         };
     }
 
     SilentListener silent { SilentListener::Queue::open };
     SilentListener fullQueue { SilentListener::Queue::full };
+    // An endless chunk extension a byte a millisecond: the cap on what a
+    // transfer reads is a minute away.
+    EndlessReplyServer tlsDrip { tlsDripping() };
+
+private:
+    static EndlessReplyServer::Options tlsDripping()
+    {
+        EndlessReplyServer::Options options { zeltest::ReplyPlan {
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=", "a", 1, std::chrono::milliseconds (1) } };
+        options.tls = true;
+        return options;
+    }
 };
 
 bool isLookup (const juce::String& url) { return url.contains (zeltest::HUNG_LOOKUP_DOMAIN); }
@@ -296,6 +314,52 @@ TEST (PosterStop, AThreadLetGoEndsByItselfAndFreesWhatItOwns)
     zeltest::pumpMessages (200);
     EXPECT_EQ (responsesAfterDestruction.load(), 0);
     expectNothingLeaked();
+}
+
+TEST (PosterStop, AThreadItCannotKeepTheModuleMappedForIsWaitedFor)
+{
+    // A thread let go runs the module's code until it ends: when the module
+    // cannot be pinned, the host may unmap it under the thread, so the stop
+    // waits for the thread instead. The hold ends only once the stop has
+    // tried the pin and the stop has not returned within a while; a stop that
+    // lets the thread go returns while the thread is still held.
+    SilentListener silent (SilentListener::Queue::open);
+    ASSERT_TRUE (silent.isListening());
+    responsesAfterDestruction = 0;
+    const auto threadsBefore = runningPosterThreads();
+
+    const zeltest::FailingLibraryPins failingPins;
+    auto hold = std::make_unique<zeltest::HeldTransfers>();
+    auto poster = std::make_unique<RecordingPoster>();
+    poster->post ("", juce::URL (silent.urlFor ("/pluginInit")), startupFields);
+    ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (5000));
+    const auto thread = zeltest::HeldTransfers::latestHeldThread();
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stopReturned = false;
+    std::thread ender ([&]
+    {
+        const bool pinTried = failingPins.waitForAFailedPin (HttpPoster::POSTER_STOP_TIMEOUT_MS * 2);
+        std::unique_lock<std::mutex> l (lock);
+        if (pinTried)
+            changed.wait_for (l, std::chrono::seconds (2), [&] { return stopReturned; });
+        hold.reset();
+    });
+
+    poster.reset();
+    const bool threadRanOn = zeltest::threadRuns (thread);
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        stopReturned = true;
+        changed.notify_all();
+    }
+    ender.join();
+
+    EXPECT_FALSE (threadRanOn) << "the stop let the thread go although it could not keep the module mapped";
+    EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore; }, 10000));
+    zeltest::pumpMessages (100);
+    EXPECT_EQ (responsesAfterDestruction.load(), 0);
 }
 
 namespace

@@ -1,25 +1,18 @@
-// What one transfer may read off its connection in all, the framing that curl
-// decodes itself included, against a server that never stops sending.
+// What one transfer may read off its connection in all, plain or over TLS,
+// the framing that curl and OpenSSL decode themselves included, against
+// servers that never stop sending.
 #include "Tarvx_zelAudioProcessor.h"
-#include "EndlessReplyServer.h"
 #include "HttpExchange.h"
-#include "UpdateCheckSupport.h"
+#include "MeasuredTransfer.h"
 #include "UpdateReply.h"
 #include <gtest/gtest.h>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 namespace
 {
 using zeltest::anotherVersion;
-
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-}
+using Options = EndlessReplyServer::Options;
 
 const std::string chunkedHead = "HTTP/1.1 200 Test\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
 
@@ -59,47 +52,121 @@ std::string largestReply()
         chunks += std::string ("1\r\n") + c + "\r\n";
     return interim + status + headerLines + chunks + "0\r\n" + trailers + "\r\n";
 }
+
+// An HTTP/2 frame: its payload's length, type, no flags, its stream.
+std::string frame (unsigned char type, unsigned char stream, const std::string& payload)
+{
+    const auto length = payload.size();
+    return std::string { (char) (length >> 16), (char) (length >> 8), (char) length, (char) type, 0, 0, 0, 0, (char) stream }
+         + payload;
+}
+
+Options plain (std::string head, std::string tail)
+{
+    return Options { zeltest::ReplyPlan { std::move (head), std::move (tail) } };
+}
+
+Options overTls (std::string head, std::string tail)
+{
+    auto options = plain (std::move (head), std::move (tail));
+    options.tls = true;
+    return options;
+}
+
+// An HTTP/2 server: it chooses h2 when the client offers it, and sends its
+// settings and then the frames without waiting for the request, whatever
+// the client chose to speak.
+Options http2 (const std::string& endlessFrame)
+{
+    auto options = overTls (frame (4, 0, {}), endlessFrame);
+    options.tlsOptions.preferHttp2 = true;
+    options.waitForRequest = false;
+    return options;
+}
+
+// One byte per TLS record, each record padded to 16 KiB.
+Options paddedRecords (std::string head, std::string tail)
+{
+    auto options = overTls (std::move (head), std::move (tail));
+    options.tlsOptions.recordPadding = 16 * 1024;
+    options.reply.pieceBytes = 1;
+    return options;
+}
+
+// The most a TLS record takes on the wire: its header, 16 KiB and the
+// cipher's expansion.
+constexpr size_t TLS_RECORD_BYTES = 5 + 16 * 1024 + 256;
 }
 
 TEST (UpdateCheck, EveryByteATransferReadsCounts)
 {
     // curl reads a chunk-size line, its extension and trailers itself and
-    // hands none of it on, so only the count of everything received ends
-    // such a reply. It must end long before the deadline, and having taken
-    // little of a core: the reading is cheap, the waiting costs nothing.
-    constexpr double maxCpuMs = HttpPoster::POSTER_TRANSFER_DEADLINE_MS / 4;
+    // hands none of it on, and over TLS it sees neither HTTP/2 frames nor a
+    // record's padding, so only the count of everything received ends such
+    // a reply. It must end long before the deadline, and having taken little
+    // of a core: the reading is cheap, the waiting costs nothing. The
+    // connection is cut at the cap: a plain transfer reads at most one read
+    // of 1 KiB past it, a TLS one no more of the record that passed it.
+    constexpr double maxCpuMs = 250;
+    constexpr int maxWallMs = HttpPoster::POSTER_TRANSFER_DEADLINE_MS / 2;
+    constexpr size_t cap = zel::HTTP_EXCHANGE_MAX_RECEIVED_BYTES;
     const std::string endless (64 * 1024, 'a');
     const auto oneChunk = hex ((size_t) anotherVersion.getNumBytesAsUTF8()) + "\r\n" + anotherVersion.toStdString() + "\r\n";
     const auto largest = largestReply();
     ASSERT_GT (largest.size(), 140u * 1024) << "the largest reply lost its size";
+    const std::string ping (8, '\0'), priority ("\0\0\0\1\x10", 5);
 
-    struct Case { const char* name; std::string head, tail; bool read; };
+    enum class End { read, tooLong, tooLongOrRefused };
+    struct Case { const char* name; Options server; End end; size_t maxReadPastCap; };
     const Case cases[] = {
-        { "chunk-size line with an endless extension", chunkedHead + "5;ext=", endless, false },
-        { "last chunk-size line with an endless extension", chunkedHead + oneChunk + "0;ext=", endless, false },
-        { "chunk-size line with endless white space", chunkedHead + oneChunk + "5", std::string (64 * 1024, ' '), false },
-        { "the largest reply within the caps, its body in one-byte chunks", largest, {}, true },
+        { "chunk-size line with an endless extension", plain (chunkedHead + "5;ext=", endless), End::tooLong, 1024 },
+        { "last chunk-size line with an endless extension", plain (chunkedHead + oneChunk + "0;ext=", endless), End::tooLong, 1024 },
+        { "chunk-size line with endless white space", plain (chunkedHead + oneChunk + "5", std::string (64 * 1024, ' ')), End::tooLong, 1024 },
+        { "the largest reply within the caps, its body in one-byte chunks", plain (largest, {}), End::read, 0 },
+        { "the largest reply within the caps over TLS", overTls (largest, {}), End::read, 0 },
+        { "TLS, an endless chunk extension one byte per record, each padded to 16 KiB",
+          paddedRecords (chunkedHead + "5;ext=", "a"), End::tooLong, TLS_RECORD_BYTES },
+        { "TLS, records of 16 KiB with an endless chunk extension", overTls (chunkedHead + "5;ext=", endless), End::tooLong, TLS_RECORD_BYTES },
+        { "HTTP/2, endless empty frames of an unknown type", http2 (frame (0xfa, 0, {})), End::tooLongOrRefused, TLS_RECORD_BYTES },
+        { "HTTP/2, endless PRIORITY frames", http2 (frame (2, 3, priority)), End::tooLongOrRefused, TLS_RECORD_BYTES },
+        { "HTTP/2, endless PING frames", http2 (frame (6, 0, ping)), End::tooLongOrRefused, TLS_RECORD_BYTES },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EndlessReplyServer server (c.head, c.tail);
+        EndlessReplyServer server (c.server);
         ASSERT_TRUE (server.isListening());
+        const auto t = zeltest::MeasuredTransfer::postTo (server);
+        const auto message = t.response.result.getErrorMessage();
 
-        const auto wallStart = juce::Time::getMillisecondCounter();
-        const auto cpuStart = threadCpuMs();
-        const auto response = zeltest::performPost (juce::URL (juce::String (server.url())));
-        const auto cpuMs = threadCpuMs() - cpuStart;
-        const auto wallMs = (int) (juce::Time::getMillisecondCounter() - wallStart);
-
-        if (c.read)
-            EXPECT_EQ (Tarvx_zelAudioProcessor::versionFromReply (response).value_or ("<nothing>"), juce::String ("1.1.6"))
-                << response.result.getErrorMessage();
-        else
-            EXPECT_EQ (response.result.getErrorMessage(), juce::String ("HTTP reply too long"));
-        EXPECT_LT (cpuMs, maxCpuMs) << "a transfer took " << cpuMs << " ms of CPU, " << cpuMs - maxCpuMs << " ms over";
-        std::printf ("%s: %s in %d ms, %.1f ms of CPU\n", c.name,
-                     response.result.wasOk() ? "read" : response.result.getErrorMessage().toRawUTF8(), wallMs, cpuMs);
+        switch (c.end)
+        {
+            case End::read:
+                EXPECT_EQ (Tarvx_zelAudioProcessor::versionFromReply (t.response).value_or ("<nothing>"), juce::String ("1.1.6"))
+                    << message;
+                break;
+            case End::tooLong:
+                EXPECT_EQ (message, juce::String ("HTTP reply too long"));
+                break;
+            case End::tooLongOrRefused:
+                EXPECT_TRUE (message == "HTTP reply too long" || message == "HTTP request failed, check your internet connection")
+                    << message;
+                break;
+        }
+        if (c.end != End::read)
+            EXPECT_LE (t.bytesRead, cap + c.maxReadPastCap) << "read " << (long long) (t.bytesRead - cap) << " bytes past the cap";
+        EXPECT_LT (t.cpuMs, maxCpuMs) << "a transfer took " << t.cpuMs << " ms of CPU, " << t.cpuMs - maxCpuMs << " ms over";
+        EXPECT_LT (t.wallMs, maxWallMs) << "a transfer took " << t.wallMs << " ms";
+        ASSERT_TRUE (t.served) << "the server never saw its client go";
+        if (c.server.tls)
+        {
+            EXPECT_TRUE (t.connection.handshake.done);
+            // HTTP/2 would let one call of curl read frames past the
+            // deadline and the cancel, uncounted.
+            EXPECT_EQ (t.connection.handshake.offeredProtocols, "http/1.1 ");
+        }
+        std::printf ("%s: %s in %d ms, %.1f ms of CPU, %zu bytes read, %d calls of curl, %llu bytes sent\n", c.name,
+                     t.outcome().toRawUTF8(), t.wallMs, t.cpuMs, t.bytesRead, t.curlCalls, t.connection.sent);
     }
 }

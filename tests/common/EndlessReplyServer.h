@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ReplyStream.h"
+#include "TlsTestServer.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+/*  A server on 127.0.0.1 that answers every connection, one at a time, with
+    a head and then its tail again and again, as fast as the client reads or
+    in pieces at a pace, until the client goes (or, so that it always stops
+    by itself, until it has sent 4 GiB or spent 20 s on one connection). An
+    empty tail ends the reply after the head. Over TLS it can choose HTTP/2
+    and pad its records, and it can start sending without waiting for a
+    request, as an HTTP/2 server sends its settings. It never listens on any
+    other address. */
+class EndlessReplyServer
+{
+public:
+    struct Options
+    {
+        zeltest::ReplyPlan reply;
+        bool waitForRequest = true;
+        bool tls = false;
+        zeltest::TlsServerOptions tlsOptions {};
+    };
+
+    // What a connection that has ended saw.
+    struct Served
+    {
+        unsigned long long sent = 0;     // bytes the socket took, TLS records whole
+        zeltest::TlsHandshake handshake;
+    };
+
+    EndlessReplyServer (std::string head, std::string tail);   // plain, at full speed
+    explicit EndlessReplyServer (Options options);
+    ~EndlessReplyServer();
+
+    bool isListening() const { return listener >= 0; }
+    std::string url() const;   // http:// or https://, path /pluginInit/
+
+    // Waits for the connection after the ones already waited for to end.
+    bool waitForServed (Served& served, int timeoutMs);
+
+private:
+    void run();
+    void serve (int connection);
+
+    const Options options;
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping { false };
+    std::mutex lock;
+    std::condition_variable ended;
+    std::vector<Served> served;
+    size_t taken = 0;
+    std::thread thread;
+};

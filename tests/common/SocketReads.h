@@ -1,0 +1,27 @@
+// What each thread has read from its sockets, counted where the bytes leave
+// the kernel: for the tests of how far a transfer reads past its caps,
+// whatever libcurl and OpenSSL make of the bytes afterwards.
+//
+// A program that links the library zel_socket_reads (tests/common) replaces
+// recv for the whole process, also for the libraries it loads later, such as
+// the libcurl of a plug-in module, and counts every read of every thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace zeltest
+{
+struct SocketReads
+{
+    size_t bytes = 0;     // in all
+    size_t reads = 0;     // calls that gave bytes
+    size_t largest = 0;   // the most one call gave
+
+    // What the thread (a kernel id) has read so far.
+    static SocketReads of (pid_t thread);
+};
+
+pid_t currentThreadId();
+}

@@ -328,12 +328,13 @@ TEST (PosterStop, AThreadItCannotKeepTheModuleMappedForIsWaitedFor)
     responsesAfterDestruction = 0;
     const auto threadsBefore = runningPosterThreads();
 
-    const zeltest::FailingLibraryPins failingPins;
     auto hold = std::make_unique<zeltest::HeldTransfers>();
     auto poster = std::make_unique<RecordingPoster>();
     poster->post ("", juce::URL (silent.urlFor ("/pluginInit")), startupFields);
     ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (5000));
     const auto thread = zeltest::HeldTransfers::latestHeldThread();
+    // From here on: the transfer has pinned libcurl already.
+    const zeltest::FailingLibraryPins failingPins;
 
     std::mutex lock;
     std::condition_variable changed;

@@ -9,13 +9,18 @@
 // its deadline; a redirect target handed out is strict UTF-8; the poster
 // makes a follow-up request only for 301, 302, 303, 307 and 308 to a target
 // whose scheme is http or https, as a GET after 301 to 303 and as the same
-// POST after 307 and 308; a complete reply has no header lines over their
+// POST after 307 and 308, judged by the reply of the poster's own exchange
+// before it (a server that never stops can make the exchange's run and the
+// poster's end differently); a complete reply has no header lines over their
 // caps and the status of its final reply, as read from the input bytes
 // without the product's code (ReplyLayout.h); and an exchange stops reading
 // a server that never stops soon after its cap on what it receives.
 //
 // The poster's transfers go through the server as their proxy, so that no
-// redirect target, whatever its host, reaches another address.
+// redirect target, whatever its host, reaches another address. Each exchange
+// the poster makes is recorded on its way to the product's (the link wraps
+// zel::performHttpExchange, see CMakeLists.txt), a follow-up that curl
+// refuses before it connects included.
 #include "HttpExchange.h"
 #include "HttpPoster.h"
 #include "UpdateReply.h"
@@ -24,11 +29,14 @@
 #include "ReplyLayout.h"
 #include "ReplyServer.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -113,6 +121,43 @@ struct Stopwatch
     double cpuStart = threadCpuMs();
 };
 
+// One exchange as the poster asked for it and as it ended.
+struct Hop
+{
+    zel::HttpExchange request;
+    zel::HttpExchangeReply reply;
+};
+
+thread_local std::vector<Hop>* recordedHops = nullptr;
+
+// Records the exchanges this thread makes while it lives.
+struct RecordingHops
+{
+    explicit RecordingHops (std::vector<Hop>& hops) { recordedHops = &hops; }
+    ~RecordingHops() { recordedHops = nullptr; }
+};
+}
+
+// The product's exchange, and the wrapper that every call of it reaches.
+zel::HttpExchangeReply realPerformHttpExchange (const zel::HttpExchange&, int, juce::uint32, size_t, const std::atomic<bool>&)
+    __asm__ ("__real_" ZEL_WRAPPED_EXCHANGE);
+zel::HttpExchangeReply recordedPerformHttpExchange (const zel::HttpExchange&, int, juce::uint32, size_t, const std::atomic<bool>&)
+    __asm__ ("__wrap_" ZEL_WRAPPED_EXCHANGE);
+static_assert (std::is_same_v<decltype (&realPerformHttpExchange), decltype (&zel::performHttpExchange)>,
+               "the wrapper takes the place of the product's exchange");
+
+zel::HttpExchangeReply recordedPerformHttpExchange (const zel::HttpExchange& request, int connectTimeoutMs,
+                                                    juce::uint32 deadlineMs, size_t maxBodyBytes,
+                                                    const std::atomic<bool>& cancelled)
+{
+    auto reply = realPerformHttpExchange (request, connectTimeoutMs, deadlineMs, maxBodyBytes, cancelled);
+    if (recordedHops != nullptr)
+        recordedHops->push_back ({ request, reply });
+    return reply;
+}
+
+namespace
+{
 bool isStrictText (const juce::String& text)
 {
     return zel::isStrictUtf8 ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
@@ -204,48 +249,69 @@ void checkRedirect (const zel::HttpExchangeReply& reply)
                     "only a complete 3xx reply has a redirect target");
 }
 
-void checkFollowUps (Wire& wire, const Served& served, const zel::HttpExchangeReply& first)
+void checkFollowUps (Wire& wire, const Served& served)
 {
     HttpRequest request { juce::URL (juce::String (wire.url)) };
     request.method = "POST";
     request.headers.set ("Content-Type", "application/json");
     request.body.setProperty ("product", "zel");
     HttpResponse response;
+    std::vector<Hop> hops;
 
     wire.server.serveNext (served.head, served.tail);
     const Stopwatch stopwatch;
     {
         const ThroughTheServer proxy (wire);
+        const RecordingHops recording (hops);
         HttpPoster::performRequest (request, response);
     }
     zelfuzz::check (stopwatch.endedBy (HttpPoster::POSTER_TRANSFER_DEADLINE_MS), "a poster's transfer ends by its deadline");
+    zelfuzz::check (! hops.empty(), "the poster's exchanges are recorded");
+    for (const auto& hop : hops)
+        checkRedirect (hop.reply);
 
-    const auto followUps = wire.server.laterRequests();
-    if (followUps.empty())
+    // Connections after the first are the follow-ups' own; one that fails
+    // before it connects, or is cut by the deadline, leaves none.
+    const auto later = wire.server.laterRequests();
+    if (hops.size() == 1)
+    {
+        zelfuzz::check (later.empty(), "an exchange makes one connection");
         return;
+    }
 
-    // The same bytes gave the exchange its reply: the poster follows only what it allows.
-    const auto& line = followUps.front();
-    const auto target = first.redirectUrl;
+    // The poster follows only what its own reply before the follow-up allows.
+    const auto& before = hops[0];
+    const auto& followUp = hops[1].request;
+    const auto status = before.reply.statusCode;
+    const auto& target = followUp.url;
+    const auto line = later.empty() ? std::string() : later.front();
     const auto check = [&] (bool holds, const char* property)
     {
         if (! holds)
-            std::fprintf (stderr, "fuzz: followed with \"%s\" after status %d to \"%s\"\n", line.c_str(),
-                          first.statusCode, target.toRawUTF8());
+            std::fprintf (stderr, "fuzz: followed with %s \"%s\" (request line \"%s\") after status %d to \"%s\"\n",
+                          followUp.method.toRawUTF8(), target.toRawUTF8(), line.c_str(), status,
+                          before.reply.redirectUrl.toRawUTF8());
         zelfuzz::check (holds, property);
     };
-    check (isFollowedStatus (first.statusCode), "a redirect is followed only after 301, 302, 303, 307 or 308");
+    check (before.reply.outcome == zel::HttpExchangeReply::Outcome::complete, "a redirect is followed only after a complete reply");
+    check (isFollowedStatus (status), "a redirect is followed only after 301, 302, 303, 307 or 308");
+    check (target == before.reply.redirectUrl, "a redirect is followed to the target its reply handed out");
     check (isStrictText (target), "a redirect is followed only to a strict UTF-8 target");
     const auto scheme = target.upToFirstOccurrenceOf (":", false, false);
     check (target.containsChar (':') && (scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https")),
            "a redirect is followed only to an http or https target");
-    check (followUps.size() == 1, "a redirect to a plain 200 reply is followed once");
+    check (hops.size() == 2 && later.size() <= 1, "a redirect to a plain 200 reply is followed once");
 
-    if (line.rfind ("CONNECT ", 0) == 0)
-        return;   // the tunnel of an https target: the request itself goes inside it
-    const bool sameRequest = first.statusCode == 307 || first.statusCode == 308;
-    check (line.rfind (sameRequest ? "POST " : "GET ", 0) == 0,
-           "a 307 or 308 repeats the POST, a 301, 302 or 303 turns it into a GET");
+    const auto* const property = "a 307 or 308 repeats the POST, a 301, 302 or 303 turns it into a GET";
+    const bool sameRequest = status == 307 || status == 308;
+    if (sameRequest)
+        check (followUp.method == "POST" && followUp.body == before.request.body, property);
+    else
+        check (followUp.method == "GET" && followUp.body.isEmpty(), property);
+    // What went out on the wire, unless it is the tunnel of an https target
+    // (the request itself goes inside it).
+    if (! line.empty() && line.rfind ("CONNECT ", 0) != 0)
+        check (line.rfind (sameRequest ? "POST " : "GET ", 0) == 0, property);
 }
 }
 
@@ -259,6 +325,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (reply.outcome == zel::HttpExchangeReply::Outcome::complete)
         checkCaps (reply, zelfuzz::readReplyLayout (served.stream()));
 
-    checkFollowUps (wire, served, reply);
+    checkFollowUps (wire, served);
     return 0;
 }

@@ -32,6 +32,7 @@ EndlessReplyServer::EndlessReplyServer (Options o) : options (std::move (o))
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = htons ((uint16_t) options.port);
     socklen_t length = sizeof address;
     if (listener < 0 || bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof address) != 0
         || listen (listener, 8) != 0 || getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)

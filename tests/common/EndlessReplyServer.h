@@ -27,6 +27,7 @@ public:
         bool waitForRequest = true;
         bool tls = false;
         zeltest::TlsServerOptions tlsOptions {};
+        int port = 0;   // 0: a free one
     };
 
     // What a connection that has ended saw.
@@ -41,6 +42,7 @@ public:
     ~EndlessReplyServer();
 
     bool isListening() const { return listener >= 0; }
+    int getPort() const { return port; }
     std::string url() const;   // http:// or https://, path /pluginInit/
 
     // Waits for the connection after the ones already waited for to end.

@@ -165,6 +165,11 @@ int X509_STORE_load_file (X509_STORE* store, const char* file)
 
 namespace zeltest
 {
+void makeTlsIdentity()
+{
+    identity();
+}
+
 std::unique_ptr<ServerStream> tlsStream (int socket, const TlsServerOptions& options, const StreamLimits& limits,
                                          TlsHandshake& handshake)
 {

@@ -30,6 +30,10 @@ struct TlsHandshake
     std::string chosenProtocol;     // what the server chose of it, if anything
 };
 
+// Makes the key and the certificate now: before a fork, so that both
+// processes have the same.
+void makeTlsIdentity();
+
 // Performs the server's side of the handshake on an accepted socket and
 // returns the stream over it, or nothing when the handshake failed.
 std::unique_ptr<ServerStream> tlsStream (int socket, const TlsServerOptions& options, const StreamLimits& limits,

@@ -47,8 +47,8 @@ static_assert (zel::HTTP_EXCHANGE_MAX_HEADER_BYTES == HEADER_CAP && zel::HTTP_EX
                    && zel::HTTP_EXCHANGE_MAX_RECEIVED_BYTES == RECEIVED_CAP,
                "the caps are part of the contract, not the product's choice alone");
 // What a server gets out before a client that stopped reading closes: the
-// exchange's reads past its cap between two checks (100 KiB), and what the
-// kernel holds for the two ends (the client's receive buffer grows to 32 MiB
+// exchange's one read past its cap (1 KiB), and what the kernel holds for
+// the two ends (the client's receive buffer grows to 32 MiB
 // and the server's send buffer to 4 MiB, at most, on loopback here).
 constexpr size_t SENT_PAST_RECEIVED_CAP = 48 << 20;
 static_assert (RECEIVED_CAP + SENT_PAST_RECEIVED_CAP < zelfuzz::ReplyServer::MAX_ENDLESS_BYTES,

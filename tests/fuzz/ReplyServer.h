@@ -41,7 +41,6 @@ public:
 private:
     void run();
     void serve (int connection);
-    size_t sendReply (int connection, const std::string& reply, const std::string& tail);   // the bytes sent
 
     int listener = -1;
     int port = 0;

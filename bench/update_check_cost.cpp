@@ -1,0 +1,222 @@
+// What the update check costs the host whose module makes it, as the whole
+// host process's CPU time, against an update service that answers well and
+// against hostile ones at an https target it redirects to.
+//
+//   zel_update_check_cost MODULE.so SERVER
+//
+// The host loads the VST3 module by path, makes its first processor (which
+// posts the update check), keeps it 6 s, releases it, unloads the module and
+// lives on until 16 s have passed; then it prints its own CPU time (user and
+// system) and what the server got out. The servers run in a child process,
+// so that their work is not counted: the update address, whatever the module
+// was built with, goes through a proxy of theirs (http_proxy) that answers
+// with a 308 to https://127.0.0.1:{port}/ or with the reply itself.
+#include "EndlessReplyServer.h"
+#include "TlsTestServer.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+
+namespace Steinberg
+{
+namespace Vst
+{
+    DEF_CLASS_IID (IComponent)
+}
+}
+
+using namespace Steinberg;
+using Options = EndlessReplyServer::Options;
+
+namespace
+{
+constexpr auto INSTANCE_LIFE = std::chrono::seconds (6);
+constexpr auto HOST_RUN = std::chrono::seconds (16);
+
+std::string frame (unsigned char type, unsigned char stream, const std::string& payload)
+{
+    const auto length = payload.size();
+    return std::string { (char) (length >> 16), (char) (length >> 8), (char) length, (char) type, 0, 0, 0, 0, (char) stream }
+         + payload;
+}
+
+const std::string BODY = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
+const std::string VALID = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string (BODY.size())
+                        + "\r\nConnection: close\r\n\r\n" + BODY;
+const std::string CHUNKED = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=";
+
+Options tls (std::string head, std::string tail)
+{
+    Options options { zeltest::ReplyPlan { std::move (head), std::move (tail) } };
+    options.tls = true;
+    return options;
+}
+
+Options http2 (const std::string& endlessFrame)
+{
+    auto options = tls (frame (4, 0, {}), endlessFrame);
+    options.tlsOptions.preferHttp2 = true;
+    options.waitForRequest = false;
+    return options;
+}
+
+// The https target's server, or none when the proxy answers itself.
+struct Server
+{
+    const char* name;
+    bool atHttpsTarget;
+    Options options;
+};
+
+std::map<std::string, Server> servers()
+{
+    Options padded = tls (CHUNKED, "a");
+    padded.tlsOptions.recordPadding = 16 * 1024;
+    padded.reply.pieceBytes = 1;
+    Options drip { zeltest::ReplyPlan { CHUNKED, "a", 1, std::chrono::microseconds (20) } };
+    return {
+        { "valid-http", { "a valid reply at the update address", false, Options { zeltest::ReplyPlan { VALID, {} } } } },
+        { "valid-https", { "a valid reply at the https target", true, tls (VALID, {}) } },
+        { "h2-unknown", { "HTTP/2, endless empty frames of an unknown type", true, http2 (frame (0xfa, 0, {})) } },
+        { "h2-priority", { "HTTP/2, endless PRIORITY frames", true, http2 (frame (2, 3, std::string ("\0\0\0\1\x10", 5))) } },
+        { "h2-ping", { "HTTP/2, endless PING frames", true, http2 (frame (6, 0, std::string (8, '\0'))) } },
+        { "tls-padded", { "TLS, a chunk extension a byte per record padded to 16 KiB", true, padded } },
+        { "drip", { "a chunk extension a byte per segment every 20 us, at the update address", false, drip } },
+    };
+}
+
+// Runs the servers until killed; writes the proxy's port, then, once the
+// proxy's connection has ended, the bytes the servers got out.
+[[noreturn]] void runServers (const Server& server, int report)
+{
+    std::unique_ptr<EndlessReplyServer> target;
+    Options proxy = server.options;
+    if (server.atHttpsTarget)
+    {
+        target = std::make_unique<EndlessReplyServer> (server.options);
+        proxy = Options { zeltest::ReplyPlan { "HTTP/1.1 308 Permanent Redirect\r\nLocation: " + target->url()
+                                                   + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {} } };
+    }
+    EndlessReplyServer first (proxy);
+    const int port = first.getPort();
+    (void) ! write (report, &port, sizeof port);
+
+    EndlessReplyServer::Served served;
+    unsigned long long sent = 0;
+    if (first.waitForServed (served, 60000))
+        sent += served.sent;
+    if (target != nullptr && target->waitForServed (served, 60000))
+        sent += served.sent;
+    (void) ! write (report, &sent, sizeof sent);
+    pause();
+    _exit (0);
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec / 1e6
+         + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec / 1e6;
+}
+
+bool hostTheModule (const char* path)
+{
+    void* module = dlopen (path, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr)
+    {
+        std::fprintf (stderr, "%s\n", dlerror());
+        return false;
+    }
+    using Enter = bool (*) (void*);
+    using Leave = bool (*)();
+    using GetFactory = IPluginFactory* (PLUGIN_API*)();
+    auto enter = reinterpret_cast<Enter> (dlsym (module, "ModuleEntry"));
+    auto leave = reinterpret_cast<Leave> (dlsym (module, "ModuleExit"));
+    auto getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory"));
+    if (enter == nullptr || leave == nullptr || getFactory == nullptr || ! enter (module))
+        return false;
+
+    auto* factory = getFactory();
+    Vst::IComponent* component = nullptr;
+    for (int32 i = 0; factory != nullptr && i < factory->countClasses() && component == nullptr; ++i)
+    {
+        PClassInfo info;
+        void* made = nullptr;
+        if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0
+            && factory->createInstance (info.cid, Vst::IComponent::iid, &made) == kResultOk)
+            component = static_cast<Vst::IComponent*> (made);
+    }
+    if (component == nullptr)
+        return false;
+    component->initialize (nullptr);
+    std::this_thread::sleep_for (INSTANCE_LIFE);
+    component->terminate();
+    component->release();
+    factory->release();
+    leave();
+    dlclose (module);
+    return true;
+}
+}
+
+int main (int argc, char** argv)
+{
+    const auto all = servers();
+    const auto chosen = argc == 3 ? all.find (argv[2]) : all.end();
+    if (chosen == all.end())
+    {
+        std::fprintf (stderr, "usage: zel_update_check_cost MODULE.so SERVER\nservers:");
+        for (const auto& [key, server] : all)
+            std::fprintf (stderr, " %s", key.c_str());
+        std::fprintf (stderr, "\n");
+        return 2;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    zeltest::makeTlsIdentity();
+    int report[2];
+    if (pipe (report) != 0)
+        return 1;
+    const auto child = fork();
+    if (child == 0)
+        runServers (chosen->second, report[1]);
+    int port = 0;
+    if (child < 0 || read (report[0], &port, sizeof port) != (ssize_t) sizeof port)
+        return 1;
+
+    const auto proxy = "http://127.0.0.1:" + std::to_string (port);
+    // Only the plain update address goes through the proxy.
+    setenv ("http_proxy", proxy.c_str(), 1);
+    for (const auto* name : { "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" })
+        unsetenv (name);
+
+    const bool hosted = hostTheModule (argv[1]);
+    std::this_thread::sleep_until (start + HOST_RUN);
+    const auto cpu = cpuSeconds();
+
+    unsigned long long sent = 0;
+    pollfd p { report[0], POLLIN, 0 };
+    const bool ended = poll (&p, 1, 0) > 0 && read (report[0], &sent, sizeof sent) == (ssize_t) sizeof sent;
+    kill (child, SIGKILL);
+    waitpid (child, nullptr, 0);
+
+    std::printf ("%-70s | %8.0f ms of CPU | %s\n", chosen->second.name, cpu * 1000.0,
+                 ended ? (std::to_string (sent) + " bytes sent").c_str() : "still sending");
+    return hosted ? 0 : 1;
+}

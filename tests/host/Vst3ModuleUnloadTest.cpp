@@ -2,14 +2,17 @@
 // symbols it can bind to, and loading, using and unloading it twice in one
 // process, with the module unmapped in between, also while its update check
 // is stuck in a name lookup, or held so long that its thread is let go and
-// outlives the unload. The module is driven through the VST3
+// outlives the unload, and its update check against hostile update
+// services. The module is driven through the VST3
 // interfaces directly (JUCE's hosting keeps modules loaded, and links the
 // libcurl that the module would otherwise take away with it).
+#include "EndlessReplyServer.h"
 #include "HangWatchdog.h"
 #include "HeldTransfers.h"
 #include "HungLookup.h"
 #include "InChildProcess.h"
 #include "SharedLibraryInspection.h"
+#include "SocketReads.h"
 #include "ThreadState.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -321,4 +324,91 @@ TEST (Vst3ModuleUnload, AThreadLetGoKeepsTheModuleMappedUntilItEndsAndTheHostLiv
         EXPECT_TRUE (zeltest::eventually ([thread] { return ! zeltest::threadRuns (thread); }, 10000))
             << "the let-go thread did not end";
     });
+}
+
+namespace
+{
+// The update address, whatever the module was built with, goes through a
+// proxy of the test's own while this lives; https targets go direct.
+class ScopedProxy
+{
+public:
+    explicit ScopedProxy (const std::string& url)
+    {
+        setenv ("http_proxy", url.c_str(), 1);
+        for (const auto* name : { "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" })
+            unsetenv (name);
+    }
+    ~ScopedProxy() { unsetenv ("http_proxy"); }
+};
+
+std::string http2Frame (unsigned char type, const std::string& payload)
+{
+    const auto length = payload.size();
+    return std::string { (char) (length >> 16), (char) (length >> 8), (char) length, (char) type, 0, 0, 0, 0, 0 } + payload;
+}
+}
+
+TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurtherThanItsCap)
+{
+    // Whoever answers the update address can redirect the check to an https
+    // server of theirs with a valid certificate. Whatever that server sends,
+    // the module's transfer speaks HTTP/1.1 and stops reading at its cap on
+    // what it receives (256 KiB), TLS records counted whole.
+    constexpr size_t receivedCap = 256 * 1024;
+    constexpr size_t tlsRecord = 5 + 16 * 1024 + 256;   // the most one record takes on the wire
+    constexpr size_t redirectReply = 1024;              // what the proxy answers first
+
+    EndlessReplyServer::Options http2Pings { zeltest::ReplyPlan { http2Frame (4, {}), http2Frame (6, std::string (8, '\0')) } };
+    http2Pings.tls = true;
+    http2Pings.waitForRequest = false;
+    http2Pings.tlsOptions.preferHttp2 = true;
+    EndlessReplyServer::Options paddedRecords { zeltest::ReplyPlan {
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=", "a", 1 } };
+    paddedRecords.tls = true;
+    paddedRecords.tlsOptions.recordPadding = 16 * 1024;
+
+    struct Case { const char* name; EndlessReplyServer::Options server; };
+    const Case cases[] = {
+        { "HTTP/2, endless PING frames", http2Pings },
+        { "HTTP/1.1, a chunk extension a byte per TLS record padded to 16 KiB", paddedRecords },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_FALSE (zeltest::isMapped (kModulePath));
+        EndlessReplyServer target (c.server);
+        EndlessReplyServer proxy (EndlessReplyServer::Options { zeltest::ReplyPlan {
+            "HTTP/1.1 308 Permanent Redirect\r\nLocation: " + target.url() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {} } });
+        ASSERT_TRUE (target.isListening() && proxy.isListening());
+        const ScopedProxy throughTheProxy ("http://127.0.0.1:" + std::to_string (proxy.getPort()));
+        const auto postersBefore = zeltest::threadsNamed ("Http poster");
+
+        zeltest::HangWatchdog watchdog ("an update check against a hostile https server");
+        EnteredModule module;
+        ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
+        IPluginFactory* factory = nullptr;
+        Vst::IComponent* component = nullptr;
+        ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
+
+        pid_t poster = 0;
+        for (auto thread : zeltest::threadsNamed ("Http poster"))
+            if (std::find (postersBefore.begin(), postersBefore.end(), thread) == postersBefore.end())
+                poster = thread;
+        EndlessReplyServer::Served served;
+        const bool ended = target.waitForServed (served, 20000);
+        const auto read = zeltest::SocketReads::of (poster).bytes;
+
+        component->terminate();
+        component->release();
+        factory->release();
+        leaveAndUnload (module);
+
+        ASSERT_NE (poster, 0) << "the module made no update check";
+        ASSERT_TRUE (ended) << "the update check never reached the https server, or never left it";
+        EXPECT_EQ (served.handshake.offeredProtocols, "http/1.1 ");
+        EXPECT_LE (read, redirectReply + receivedCap + tlsRecord) << "the update check read " << read << " bytes";
+        std::printf ("%s: the update check read %zu bytes, the server sent %llu\n", c.name, read, served.sent);
+    }
 }

@@ -77,9 +77,13 @@ TEST (UpdateCheck, OnceKeysPostOnceAndEmptyKeysEveryTime)
     const auto secondThread = zeltest::posterThreadMadeSince (withFirst);
     ASSERT_TRUE (firstThread != 0 && secondThread != 0);
 
+    // A key once posted stays so for the whole process: a repeated run needs
+    // one of its own.
+    static int runs = 0;
+    const auto onceKey = "OnceOnly" + juce::String (++runs);
     const juce::URL url (server.urlFor ("/pluginInit"));
-    first.post ("OnceOnly", url, startupFields);
-    second.post ("OnceOnly", url, startupFields);
+    first.post (onceKey, url, startupFields);
+    second.post (onceKey, url, startupFields);
     first.post ("", url, startupFields);
     second.post ("", url, startupFields);
 

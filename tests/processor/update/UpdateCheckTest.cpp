@@ -645,6 +645,8 @@ TEST (UpdateCheck, InterimRepliesAreTheOnesCurlReads)
     // not the final reply's, however it is spelt.
     const char* const statusLines[] = {
         "HTTP/1.1 103 Early Hints",
+        "HTTP/1.1 150 Unassigned",    // codes without a name, up to the last 1xx
+        "HTTP/1.1 199 Unassigned",
         "HTTP/1.1 100",
         "HTTP/1.0 100 Continue",
         "HTTP/2 100 Continue",

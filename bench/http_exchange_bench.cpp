@@ -3,7 +3,7 @@
 // (one name joined, or as many names) as in one long line, and a flood of
 // header lines is refused once it passes the cap, not read to its end.
 #include "HttpExchange.h"
-#include "processor/update/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 #include "processor/update/UpdateCheckSupport.h"
 
 #include <benchmark/benchmark.h>

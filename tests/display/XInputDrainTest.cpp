@@ -90,13 +90,13 @@ TEST (XInputDrain, AClickReadIntoTheQueueByAnotherThreadIsHandled)
     // Each timed click is queued right after the one before it was handled,
     // by a tick of the drain: the next tick is then about a whole interval
     // away, so the delays show the interval itself rather than a chance share
-    // of it. Their median is held to a bound some thirty ticks long, far
-    // above what a busy machine adds, and a drain that leaves a click half a
-    // second late or more fails it. Click 0 is not timed: the window's first
+    // of it. Their median is held to a bound some seven ticks long: medians
+    // on a busy machine stay under 40 ms, and a drain that leaves a click a
+    // fifth of a second late fails it. Click 0 is not timed: the window's first
     // click brings X events of its own soon after, which can wake the socket
     // and take the next queued click along early.
     constexpr int clicks = 7;
-    constexpr double maxMedianDelayMs = 500;
+    constexpr double maxMedianDelayMs = 100;
     std::vector<double> delaysMs;
 
     for (int i = 0; i <= clicks; ++i)

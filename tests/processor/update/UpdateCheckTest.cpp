@@ -77,9 +77,13 @@ TEST (UpdateCheck, OnceKeysPostOnceAndEmptyKeysEveryTime)
     const auto secondThread = zeltest::posterThreadMadeSince (withFirst);
     ASSERT_TRUE (firstThread != 0 && secondThread != 0);
 
+    // A key once posted stays so for the whole process: a repeated run needs
+    // one of its own.
+    static int runs = 0;
+    const auto onceKey = "OnceOnly" + juce::String (++runs);
     const juce::URL url (server.urlFor ("/pluginInit"));
-    first.post ("OnceOnly", url, startupFields);
-    second.post ("OnceOnly", url, startupFields);
+    first.post (onceKey, url, startupFields);
+    second.post (onceKey, url, startupFields);
     first.post ("", url, startupFields);
     second.post ("", url, startupFields);
 
@@ -641,6 +645,8 @@ TEST (UpdateCheck, InterimRepliesAreTheOnesCurlReads)
     // not the final reply's, however it is spelt.
     const char* const statusLines[] = {
         "HTTP/1.1 103 Early Hints",
+        "HTTP/1.1 150 Unassigned",    // codes without a name, up to the last 1xx
+        "HTTP/1.1 199 Unassigned",
         "HTTP/1.1 100",
         "HTTP/1.0 100 Continue",
         "HTTP/2 100 Continue",

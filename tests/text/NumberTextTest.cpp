@@ -125,6 +125,8 @@ TEST (NumberText, SavedNumbersReadInGroupsOfAnySizePartedByOneSeparator)
         const auto read = zel::readSavedNumber (c.text);
         EXPECT_EQ (read.has_value(), c.value.has_value()) << "\"" << c.text << "\"";
         if (read.has_value() && c.value.has_value())
+        {
             EXPECT_EQ (*read, *c.value) << "\"" << c.text << "\"";
+        }
     }
 }

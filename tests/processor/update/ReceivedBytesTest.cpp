@@ -155,7 +155,9 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
                 break;
         }
         if (c.end != End::read)
+        {
             EXPECT_LE (t.bytesRead, cap + c.maxReadPastCap) << "read " << (long long) (t.bytesRead - cap) << " bytes past the cap";
+        }
         EXPECT_LT (t.cpuMs, maxCpuMs) << "a transfer took " << t.cpuMs << " ms of CPU, " << t.cpuMs - maxCpuMs << " ms over";
         EXPECT_LT (t.wallMs, maxWallMs) << "a transfer took " << t.wallMs << " ms";
         ASSERT_TRUE (t.served) << "the server never saw its client go";

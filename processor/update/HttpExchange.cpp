@@ -200,9 +200,20 @@ curl_socket_t openSocket (void* user, curlsocktype purpose, curl_sockaddr* addre
         return CURL_SOCKET_BAD;
     auto& received = *static_cast<Received*> (user);
     const auto socket = ::socket (address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (socket >= 0)
+    if (socket < 0)
+        return CURL_SOCKET_BAD;
+    try
+    {
         received.sockets.push_back (socket);
-    return socket >= 0 ? socket : CURL_SOCKET_BAD;
+    }
+    catch (...)
+    {
+        // Nothing may unwind through curl; a connection that could not be
+        // cut is not made.
+        close (socket);
+        return CURL_SOCKET_BAD;
+    }
+    return socket;
 }
 
 int closeSocket (void* user, curl_socket_t socket)

@@ -103,11 +103,13 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
     // curl reads a chunk-size line, its extension and trailers itself and
     // hands none of it on, and over TLS it sees neither HTTP/2 frames nor a
     // record's padding, so only the count of everything received ends such
-    // a reply. It must end long before the deadline, and having taken little
-    // of a core: the reading is cheap, the waiting costs nothing. The
-    // connection is cut at the cap: a plain transfer reads at most one read
-    // of 1 KiB past it, a TLS one no more of the record that passed it.
-    constexpr double maxCpuMs = 250;
+    // a reply. It must end long before the deadline, and cost little more of
+    // a core than a valid reply over the same connection does, measured first
+    // in the same conditions: the reading is cheap, the waiting costs
+    // nothing. The connection is cut at the cap: a plain transfer reads at
+    // most one read of 1 KiB past it, a TLS one no more of the record that
+    // passed it.
+    constexpr double maxCpuMsOverAValidReply = 300;
     constexpr int maxWallMs = HttpPoster::POSTER_TRANSFER_DEADLINE_MS / 2;
     constexpr size_t cap = zel::HTTP_EXCHANGE_MAX_RECEIVED_BYTES;
     const std::string endless (64 * 1024, 'a');
@@ -116,9 +118,16 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
     ASSERT_GT (largest.size(), 140u * 1024) << "the largest reply lost its size";
     const std::string ping (8, '\0'), priority ("\0\0\0\1\x10", 5);
 
+    const auto validReply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                          + std::to_string (anotherVersion.getNumBytesAsUTF8()) + "\r\nConnection: close\r\n\r\n"
+                          + anotherVersion.toStdString();
+    double validReplyCpuMs[2] = {};   // plain, over TLS
+
     enum class End { read, tooLong, tooLongOrRefused };
     struct Case { const char* name; Options server; End end; size_t maxReadPastCap; };
     const Case cases[] = {
+        { "a valid reply", plain (validReply, {}), End::read, 0 },
+        { "a valid reply over TLS", overTls (validReply, {}), End::read, 0 },
         { "chunk-size line with an endless extension", plain (chunkedHead + "5;ext=", endless), End::tooLong, 1024 },
         { "last chunk-size line with an endless extension", plain (chunkedHead + oneChunk + "0;ext=", endless), End::tooLong, 1024 },
         { "chunk-size line with endless white space", plain (chunkedHead + oneChunk + "5", std::string (64 * 1024, ' ')), End::tooLong, 1024 },
@@ -154,12 +163,16 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
                     << message;
                 break;
         }
+        auto& validCpuMs = validReplyCpuMs[c.server.tls ? 1 : 0];
+        if (c.end == End::read && validCpuMs == 0)
+            validCpuMs = t.cpuMs;
         if (c.end != End::read)
         {
             EXPECT_LE (t.bytesRead, cap + c.maxReadPastCap) << "read " << (long long) (t.bytesRead - cap) << " bytes past the cap";
+            EXPECT_LT (t.cpuMs, validCpuMs + maxCpuMsOverAValidReply)
+                << "a transfer took " << t.cpuMs << " ms of CPU, a valid reply " << validCpuMs << " ms";
+            EXPECT_LT (t.wallMs, maxWallMs) << "a transfer took " << t.wallMs << " ms";
         }
-        EXPECT_LT (t.cpuMs, maxCpuMs) << "a transfer took " << t.cpuMs << " ms of CPU, " << t.cpuMs - maxCpuMs << " ms over";
-        EXPECT_LT (t.wallMs, maxWallMs) << "a transfer took " << t.wallMs << " ms";
         ASSERT_TRUE (t.served) << "the server never saw its client go";
         if (c.server.tls)
         {

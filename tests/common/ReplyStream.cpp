@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -74,13 +75,12 @@ size_t contentLengthOf (std::string head, size_t atMost)
     return length;
 }
 
-// Waits until the given time, or spins to it when it is too near for a sleep.
+// Sleeps rather than spins, even for microseconds: a thread that sleeps
+// gets a core back at once when it wakes, also on a busy machine, where one
+// that spins waits its turn behind every busy loop.
 void pauseUntil (Clock::time_point when)
 {
-    if (when - Clock::now() > std::chrono::microseconds (200))
-        std::this_thread::sleep_until (when);
-    while (Clock::now() < when)
-        std::this_thread::yield();
+    std::this_thread::sleep_until (when);
 }
 }
 
@@ -177,9 +177,11 @@ ReplySent sendReply (ServerStream& stream, const ReplyPlan& plan, const StreamLi
     }
     else
     {
-        // Each piece in a segment of its own.
+        // Each piece in a segment of its own, and the pauses between pieces
+        // as short as asked: the kernel would round a sleep up by 50 us.
         const int noDelay = 1;
         setsockopt (stream.socket(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        prctl (PR_SET_TIMERSLACK, 1UL);
         auto next = Clock::now();
         const auto sendPieces = [&] (const std::string& bytes)
         {

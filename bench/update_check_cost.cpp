@@ -12,6 +12,7 @@
 // was built with, goes through a proxy of theirs (http_proxy) that answers
 // with a 308 to https://127.0.0.1:{port}/ or with the reply itself.
 #include "EndlessReplyServer.h"
+#include "HostileReplies.h"
 #include "TlsTestServer.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -48,32 +49,10 @@ namespace
 constexpr auto INSTANCE_LIFE = std::chrono::seconds (6);
 constexpr auto HOST_RUN = std::chrono::seconds (16);
 
-std::string frame (unsigned char type, unsigned char stream, const std::string& payload)
-{
-    const auto length = payload.size();
-    return std::string { (char) (length >> 16), (char) (length >> 8), (char) length, (char) type, 0, 0, 0, 0, (char) stream }
-         + payload;
-}
-
 const std::string BODY = "{\"latestVersionInt\": 65798, \"latestVersion\": \"1.1.6\"}";
 const std::string VALID = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string (BODY.size())
                         + "\r\nConnection: close\r\n\r\n" + BODY;
 const std::string CHUNKED = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=";
-
-Options tls (std::string head, std::string tail)
-{
-    Options options { zeltest::ReplyPlan { std::move (head), std::move (tail) } };
-    options.tls = true;
-    return options;
-}
-
-Options http2 (const std::string& endlessFrame)
-{
-    auto options = tls (frame (4, 0, {}), endlessFrame);
-    options.tlsOptions.preferHttp2 = true;
-    options.waitForRequest = false;
-    return options;
-}
 
 // The https target's server, or none when the proxy answers itself.
 struct Server
@@ -85,17 +64,17 @@ struct Server
 
 std::map<std::string, Server> servers()
 {
-    Options padded = tls (CHUNKED, "a");
-    padded.tlsOptions.recordPadding = 16 * 1024;
-    padded.reply.pieceBytes = 1;
-    Options drip { zeltest::ReplyPlan { CHUNKED, "a", 1, std::chrono::microseconds (20) } };
+    using namespace zeltest;
+    Options drip = plainReply (CHUNKED, "a");
+    drip.reply.pieceBytes = 1;
+    drip.reply.pieceInterval = std::chrono::microseconds (20);
     return {
-        { "valid-http", { "a valid reply at the update address", false, Options { zeltest::ReplyPlan { VALID, {} } } } },
-        { "valid-https", { "a valid reply at the https target", true, tls (VALID, {}) } },
-        { "h2-unknown", { "HTTP/2, endless empty frames of an unknown type", true, http2 (frame (0xfa, 0, {})) } },
-        { "h2-priority", { "HTTP/2, endless PRIORITY frames", true, http2 (frame (2, 3, std::string ("\0\0\0\1\x10", 5))) } },
-        { "h2-ping", { "HTTP/2, endless PING frames", true, http2 (frame (6, 0, std::string (8, '\0'))) } },
-        { "tls-padded", { "TLS, a chunk extension a byte per record padded to 16 KiB", true, padded } },
+        { "valid-http", { "a valid reply at the update address", false, plainReply (VALID, {}) } },
+        { "valid-https", { "a valid reply at the https target", true, tlsReply (VALID, {}) } },
+        { "h2-unknown", { "HTTP/2, endless empty frames of an unknown type", true, http2Flood (http2UnknownFrame) } },
+        { "h2-priority", { "HTTP/2, endless PRIORITY frames", true, http2Flood (http2PriorityFrame) } },
+        { "h2-ping", { "HTTP/2, endless PING frames", true, http2Flood (http2PingFrame) } },
+        { "tls-padded", { "TLS, a chunk extension a byte per record padded to 16 KiB", true, paddedTlsRecords (CHUNKED, "a") } },
         { "drip", { "a chunk extension a byte per segment every 20 us, at the update address", false, drip } },
     };
 }
@@ -109,8 +88,8 @@ std::map<std::string, Server> servers()
     if (server.atHttpsTarget)
     {
         target = std::make_unique<EndlessReplyServer> (server.options);
-        proxy = Options { zeltest::ReplyPlan { "HTTP/1.1 308 Permanent Redirect\r\nLocation: " + target->url()
-                                                   + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {} } };
+        proxy = zeltest::plainReply ("HTTP/1.1 308 Permanent Redirect\r\nLocation: " + target->url()
+                                         + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {});
     }
     EndlessReplyServer first (proxy);
     const int port = first.getPort();

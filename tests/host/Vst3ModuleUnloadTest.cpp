@@ -6,9 +6,9 @@
 // services. The module is driven through the VST3
 // interfaces directly (JUCE's hosting keeps modules loaded, and links the
 // libcurl that the module would otherwise take away with it).
-#include "EndlessReplyServer.h"
 #include "HangWatchdog.h"
 #include "HeldTransfers.h"
+#include "HostileReplies.h"
 #include "HungLookup.h"
 #include "InChildProcess.h"
 #include "SharedLibraryInspection.h"
@@ -341,12 +341,6 @@ public:
     }
     ~ScopedProxy() { unsetenv ("http_proxy"); }
 };
-
-std::string http2Frame (unsigned char type, const std::string& payload)
-{
-    const auto length = payload.size();
-    return std::string { (char) (length >> 16), (char) (length >> 8), (char) length, (char) type, 0, 0, 0, 0, 0 } + payload;
-}
 }
 
 TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurtherThanItsCap)
@@ -356,22 +350,13 @@ TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurth
     // the module's transfer speaks HTTP/1.1 and stops reading at its cap on
     // what it receives (256 KiB), TLS records counted whole.
     constexpr size_t receivedCap = 256 * 1024;
-    constexpr size_t tlsRecord = 5 + 16 * 1024 + 256;   // the most one record takes on the wire
-    constexpr size_t redirectReply = 1024;              // what the proxy answers first
-
-    EndlessReplyServer::Options http2Pings { zeltest::ReplyPlan { http2Frame (4, {}), http2Frame (6, std::string (8, '\0')) } };
-    http2Pings.tls = true;
-    http2Pings.waitForRequest = false;
-    http2Pings.tlsOptions.preferHttp2 = true;
-    EndlessReplyServer::Options paddedRecords { zeltest::ReplyPlan {
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=", "a", 1 } };
-    paddedRecords.tls = true;
-    paddedRecords.tlsOptions.recordPadding = 16 * 1024;
+    constexpr size_t redirectReply = 1024;   // what the proxy answers first
 
     struct Case { const char* name; EndlessReplyServer::Options server; };
     const Case cases[] = {
-        { "HTTP/2, endless PING frames", http2Pings },
-        { "HTTP/1.1, a chunk extension a byte per TLS record padded to 16 KiB", paddedRecords },
+        { "HTTP/2, endless PING frames", zeltest::http2Flood (zeltest::http2PingFrame) },
+        { "HTTP/1.1, a chunk extension a byte per TLS record padded to 16 KiB",
+          zeltest::paddedTlsRecords ("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=", "a") },
     };
 
     for (const auto& c : cases)
@@ -379,8 +364,8 @@ TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurth
         SCOPED_TRACE (c.name);
         ASSERT_FALSE (zeltest::isMapped (kModulePath));
         EndlessReplyServer target (c.server);
-        EndlessReplyServer proxy (EndlessReplyServer::Options { zeltest::ReplyPlan {
-            "HTTP/1.1 308 Permanent Redirect\r\nLocation: " + target.url() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {} } });
+        EndlessReplyServer proxy (zeltest::plainReply (
+            "HTTP/1.1 308 Permanent Redirect\r\nLocation: " + target.url() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {}));
         ASSERT_TRUE (target.isListening() && proxy.isListening());
         const ScopedProxy throughTheProxy ("http://127.0.0.1:" + std::to_string (proxy.getPort()));
         const auto postersBefore = zeltest::threadsNamed ("Http poster");
@@ -408,7 +393,7 @@ TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurth
         ASSERT_NE (poster, 0) << "the module made no update check";
         ASSERT_TRUE (ended) << "the update check never reached the https server, or never left it";
         EXPECT_EQ (served.handshake.offeredProtocols, "http/1.1 ");
-        EXPECT_LE (read, redirectReply + receivedCap + tlsRecord) << "the update check read " << read << " bytes";
+        EXPECT_LE (read, redirectReply + receivedCap + zeltest::TLS_RECORD_WIRE_BYTES) << "the update check read " << read << " bytes";
         std::printf ("%s: the update check read %zu bytes, the server sent %llu\n", c.name, read, served.sent);
     }
 }

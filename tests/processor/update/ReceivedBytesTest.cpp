@@ -3,6 +3,7 @@
 // servers that never stop sending.
 #include "Tarvx_zelAudioProcessor.h"
 #include "HttpExchange.h"
+#include "HostileReplies.h"
 #include "MeasuredTransfer.h"
 #include "UpdateReply.h"
 #include <gtest/gtest.h>
@@ -53,49 +54,11 @@ std::string largestReply()
     return interim + status + headerLines + chunks + "0\r\n" + trailers + "\r\n";
 }
 
-// An HTTP/2 frame: its payload's length, type, no flags, its stream.
-std::string frame (unsigned char type, unsigned char stream, const std::string& payload)
-{
-    const auto length = payload.size();
-    return std::string { (char) (length >> 16), (char) (length >> 8), (char) length, (char) type, 0, 0, 0, 0, (char) stream }
-         + payload;
-}
-
-Options plain (std::string head, std::string tail)
-{
-    return Options { zeltest::ReplyPlan { std::move (head), std::move (tail) } };
-}
-
-Options overTls (std::string head, std::string tail)
-{
-    auto options = plain (std::move (head), std::move (tail));
-    options.tls = true;
-    return options;
-}
-
-// An HTTP/2 server: it chooses h2 when the client offers it, and sends its
-// settings and then the frames without waiting for the request, whatever
-// the client chose to speak.
-Options http2 (const std::string& endlessFrame)
-{
-    auto options = overTls (frame (4, 0, {}), endlessFrame);
-    options.tlsOptions.preferHttp2 = true;
-    options.waitForRequest = false;
-    return options;
-}
-
-// One byte per TLS record, each record padded to 16 KiB.
-Options paddedRecords (std::string head, std::string tail)
-{
-    auto options = overTls (std::move (head), std::move (tail));
-    options.tlsOptions.recordPadding = 16 * 1024;
-    options.reply.pieceBytes = 1;
-    return options;
-}
-
-// The most a TLS record takes on the wire: its header, 16 KiB and the
-// cipher's expansion.
-constexpr size_t TLS_RECORD_BYTES = 5 + 16 * 1024 + 256;
+using zeltest::http2Flood;
+using zeltest::paddedTlsRecords;
+using zeltest::plainReply;
+using zeltest::TLS_RECORD_WIRE_BYTES;
+using zeltest::tlsReply;
 }
 
 TEST (UpdateCheck, EveryByteATransferReadsCounts)
@@ -116,7 +79,6 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
     const auto oneChunk = hex ((size_t) anotherVersion.getNumBytesAsUTF8()) + "\r\n" + anotherVersion.toStdString() + "\r\n";
     const auto largest = largestReply();
     ASSERT_GT (largest.size(), 140u * 1024) << "the largest reply lost its size";
-    const std::string ping (8, '\0'), priority ("\0\0\0\1\x10", 5);
 
     const auto validReply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
                           + std::to_string (anotherVersion.getNumBytesAsUTF8()) + "\r\nConnection: close\r\n\r\n"
@@ -126,19 +88,19 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
     enum class End { read, tooLong, tooLongOrRefused };
     struct Case { const char* name; Options server; End end; size_t maxReadPastCap; };
     const Case cases[] = {
-        { "a valid reply", plain (validReply, {}), End::read, 0 },
-        { "a valid reply over TLS", overTls (validReply, {}), End::read, 0 },
-        { "chunk-size line with an endless extension", plain (chunkedHead + "5;ext=", endless), End::tooLong, 1024 },
-        { "last chunk-size line with an endless extension", plain (chunkedHead + oneChunk + "0;ext=", endless), End::tooLong, 1024 },
-        { "chunk-size line with endless white space", plain (chunkedHead + oneChunk + "5", std::string (64 * 1024, ' ')), End::tooLong, 1024 },
-        { "the largest reply within the caps, its body in one-byte chunks", plain (largest, {}), End::read, 0 },
-        { "the largest reply within the caps over TLS", overTls (largest, {}), End::read, 0 },
+        { "a valid reply", plainReply (validReply, {}), End::read, 0 },
+        { "a valid reply over TLS", tlsReply (validReply, {}), End::read, 0 },
+        { "chunk-size line with an endless extension", plainReply (chunkedHead + "5;ext=", endless), End::tooLong, 1024 },
+        { "last chunk-size line with an endless extension", plainReply (chunkedHead + oneChunk + "0;ext=", endless), End::tooLong, 1024 },
+        { "chunk-size line with endless white space", plainReply (chunkedHead + oneChunk + "5", std::string (64 * 1024, ' ')), End::tooLong, 1024 },
+        { "the largest reply within the caps, its body in one-byte chunks", plainReply (largest, {}), End::read, 0 },
+        { "the largest reply within the caps over TLS", tlsReply (largest, {}), End::read, 0 },
         { "TLS, an endless chunk extension one byte per record, each padded to 16 KiB",
-          paddedRecords (chunkedHead + "5;ext=", "a"), End::tooLong, TLS_RECORD_BYTES },
-        { "TLS, records of 16 KiB with an endless chunk extension", overTls (chunkedHead + "5;ext=", endless), End::tooLong, TLS_RECORD_BYTES },
-        { "HTTP/2, endless empty frames of an unknown type", http2 (frame (0xfa, 0, {})), End::tooLongOrRefused, TLS_RECORD_BYTES },
-        { "HTTP/2, endless PRIORITY frames", http2 (frame (2, 3, priority)), End::tooLongOrRefused, TLS_RECORD_BYTES },
-        { "HTTP/2, endless PING frames", http2 (frame (6, 0, ping)), End::tooLongOrRefused, TLS_RECORD_BYTES },
+          paddedTlsRecords (chunkedHead + "5;ext=", "a"), End::tooLong, TLS_RECORD_WIRE_BYTES },
+        { "TLS, records of 16 KiB with an endless chunk extension", tlsReply (chunkedHead + "5;ext=", endless), End::tooLong, TLS_RECORD_WIRE_BYTES },
+        { "HTTP/2, endless empty frames of an unknown type", http2Flood (zeltest::http2UnknownFrame), End::tooLongOrRefused, TLS_RECORD_WIRE_BYTES },
+        { "HTTP/2, endless PRIORITY frames", http2Flood (zeltest::http2PriorityFrame), End::tooLongOrRefused, TLS_RECORD_WIRE_BYTES },
+        { "HTTP/2, endless PING frames", http2Flood (zeltest::http2PingFrame), End::tooLongOrRefused, TLS_RECORD_WIRE_BYTES },
     };
 
     for (const auto& c : cases)

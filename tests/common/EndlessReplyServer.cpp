@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +73,13 @@ bool EndlessReplyServer::waitForServed (Served& result, int timeoutMs)
 
 void EndlessReplyServer::run()
 {
+    // OpenSSL writes to its socket without MSG_NOSIGNAL: a client that has
+    // gone must end the write with EPIPE, not the test program with SIGPIPE.
+    sigset_t brokenPipe;
+    sigemptyset (&brokenPipe);
+    sigaddset (&brokenPipe, SIGPIPE);
+    pthread_sigmask (SIG_BLOCK, &brokenPipe, nullptr);
+
     while (! stopping)
     {
         pollfd p { listener, POLLIN, 0 };

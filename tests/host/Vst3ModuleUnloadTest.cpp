@@ -377,10 +377,15 @@ TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurth
         Vst::IComponent* component = nullptr;
         ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
 
+        // The thread names itself once it runs, which a busy machine delays.
         pid_t poster = 0;
-        for (auto thread : zeltest::threadsNamed ("Http poster"))
-            if (std::find (postersBefore.begin(), postersBefore.end(), thread) == postersBefore.end())
-                poster = thread;
+        zeltest::eventually ([&]
+        {
+            for (auto thread : zeltest::threadsNamed ("Http poster"))
+                if (std::find (postersBefore.begin(), postersBefore.end(), thread) == postersBefore.end())
+                    poster = thread;
+            return poster != 0;
+        }, 10000);
         EndlessReplyServer::Served served;
         const bool ended = target.waitForServed (served, 20000);
         const auto read = zeltest::SocketReads::of (poster).bytes;

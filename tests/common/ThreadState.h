@@ -10,6 +10,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,16 @@ inline std::vector<pid_t> threadsNamed (const std::string& name)
     }
 
     return found;
+}
+
+// A thread that carries the name and is not one of before; 0 when none.
+// A thread names itself once it runs, so callers poll this.
+inline pid_t threadNamedSince (const std::string& name, const std::vector<pid_t>& before)
+{
+    for (auto thread : threadsNamed (name))
+        if (std::find (before.begin(), before.end(), thread) == before.end())
+            return thread;
+    return 0;
 }
 
 inline bool threadRuns (pid_t thread)

@@ -379,13 +379,7 @@ TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurth
 
         // The thread names itself once it runs, which a busy machine delays.
         pid_t poster = 0;
-        zeltest::eventually ([&]
-        {
-            for (auto thread : zeltest::threadsNamed ("Http poster"))
-                if (std::find (postersBefore.begin(), postersBefore.end(), thread) == postersBefore.end())
-                    poster = thread;
-            return poster != 0;
-        }, 10000);
+        zeltest::eventually ([&] { return (poster = zeltest::threadNamedSince ("Http poster", postersBefore)) != 0; }, 10000);
         EndlessReplyServer::Served served;
         const bool ended = target.waitForServed (served, 20000);
         const auto read = zeltest::SocketReads::of (poster).bytes;

@@ -7,7 +7,6 @@
 #include "HttpPoster.h"
 #include "ProcessorTestSupport.h"
 #include "ThreadState.h"
-#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -55,13 +54,7 @@ inline std::string repeated (const std::string& text, size_t atLeastBytes)
 inline pid_t posterThreadMadeSince (const std::vector<pid_t>& before, int timeoutMs = 5000)
 {
     pid_t made = 0;
-    pumpUntil ([&]
-    {
-        for (auto thread : threadsNamed ("Http poster"))
-            if (std::find (before.begin(), before.end(), thread) == before.end())
-                made = thread;
-        return made != 0;
-    }, timeoutMs);
+    pumpUntil ([&] { return (made = threadNamedSince ("Http poster", before)) != 0; }, timeoutMs);
     return made;
 }
 

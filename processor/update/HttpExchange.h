@@ -60,6 +60,13 @@ constexpr size_t HTTP_EXCHANGE_MAX_INTERIM_BYTES = 16 * 1024;
 // byte), takes 144 KiB.
 constexpr size_t HTTP_EXCHANGE_MAX_RECEIVED_BYTES = 256 * 1024;
 
+// Handshake messages a TLS server may send after its handshake on one
+// connection: session tickets, key updates and requests to renegotiate, each
+// of which costs the client a key derivation or a handshake. A real server
+// sends one or two tickets; past this many the connection ends as a reply
+// that is too long.
+constexpr int HTTP_EXCHANGE_MAX_TLS_POST_HANDSHAKE_MESSAGES = 8;
+
 // Performs the exchange on the calling thread, over HTTP/1.1. It ends by
 // deadlineMs (a value of juce::Time::getMillisecondCounter) at the latest,
 // within a few milliseconds of cancelled becoming true, and once the body

@@ -36,6 +36,7 @@ target_link_libraries(TarvexaZel
         $<$<TARGET_EXISTS:zel_resources>:zel_resources>
         juce::juce_audio_utils
         juce::juce_opengl
+        OpenSSL::SSL
     PUBLIC
         zel_engine
         zel_utf8

@@ -8,10 +8,15 @@ set(ZEL_PROCESSOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ZelParameterTable.cpp
     # The update check: the poster, its HTTP exchange and the reply's reader.
     ${CMAKE_CURRENT_LIST_DIR}/update/HostExecutableName.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/update/HttpConnections.cpp
     ${CMAKE_CURRENT_LIST_DIR}/update/HttpExchange.cpp
     ${CMAKE_CURRENT_LIST_DIR}/update/HttpPoster.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/update/HttpReplyReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/update/LibraryPin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/update/UpdateReply.cpp)
 set(ZEL_PROCESSOR_INCLUDE_DIRS
     ${CMAKE_CURRENT_LIST_DIR}
     ${CMAKE_CURRENT_LIST_DIR}/update)
+# The update check sets the rules of curl's TLS connections, which OpenSSL
+# makes, on OpenSSL's own objects.
+find_package(OpenSSL REQUIRED)

@@ -99,6 +99,7 @@ target_link_libraries(TarvexaZel_AAX PRIVATE
     zel_utf8
     $<$<TARGET_EXISTS:zel_resources>:zel_resources>
     PkgConfig::JSONCPP
+    OpenSSL::SSL
     juce::juce_audio_utils
     juce::juce_opengl
     juce::juce_recommended_config_flags

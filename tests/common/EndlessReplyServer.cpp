@@ -1,6 +1,7 @@
 #include "EndlessReplyServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
@@ -12,6 +13,8 @@
 
 namespace
 {
+constexpr int HIGH_DESCRIPTORS = 512;
+
 zeltest::StreamLimits limitsOf (const std::atomic<bool>& stopping)
 {
     zeltest::StreamLimits limits;
@@ -85,7 +88,13 @@ void EndlessReplyServer::run()
         pollfd p { listener, POLLIN, 0 };
         if (poll (&p, 1, 50) <= 0)
             continue;
-        const auto connection = accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const auto accepted = accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (accepted < 0)
+            continue;
+        // Far above the numbers a client in this process frees, so that a
+        // test may take a freed number for a file of its own (FileAtANumber.h).
+        const auto connection = fcntl (accepted, F_DUPFD_CLOEXEC, HIGH_DESCRIPTORS);
+        close (accepted);
         if (connection < 0)
             continue;
         serve (connection);

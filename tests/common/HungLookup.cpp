@@ -1,4 +1,5 @@
 #include "HungLookup.h"
+#include "ListedNames.h"
 
 #include <dlfcn.h>
 #include <netdb.h>
@@ -59,10 +60,14 @@ char* savedProxyVariables[3] = {};
 }
 
 // Exported from the test program (see tests/common/CMakeLists.txt), so that
-// every library of the process binds to it instead of the C library's.
+// every library of the process binds to it instead of the C library's. It
+// also answers for the names a test lists (ListedNames.h).
 extern "C" __attribute__ ((visibility ("default")))
 int getaddrinfo (const char* node, const char* service, const struct addrinfo* hints, struct addrinfo** result)
 {
+    int listed = 0;
+    if (zeltest::lookUpListedName (node, service, hints, result, listed))
+        return listed;
     if (! isHungName (node))
     {
         using Lookup = int (*) (const char*, const char*, const struct addrinfo*, struct addrinfo**);

@@ -166,12 +166,19 @@ ReplySent sendReply (ServerStream& stream, const ReplyPlan& plan, const StreamLi
         return true;
     };
 
+    const auto afterTheHead = [&]
+    {
+        if (plan.afterHead)
+            plan.afterHead();
+        return true;
+    };
+
     if (plan.pieceBytes == 0)
     {
         std::string block;
         while (! plan.tail.empty() && block.size() < BLOCK_BYTES)
             block += plan.tail;
-        if (sendAll (plan.head.data(), plan.head.size()))
+        if (sendAll (plan.head.data(), plan.head.size()) && afterTheHead())
             while (! block.empty() && sendAll (block.data(), block.size()))
                 ;
     }
@@ -194,7 +201,7 @@ ReplySent sendReply (ServerStream& stream, const ReplyPlan& plan, const StreamLi
             }
             return true;
         };
-        if (sendPieces (plan.head))
+        if (sendPieces (plan.head) && afterTheHead())
             while (! plan.tail.empty() && sendPieces (plan.tail))
                 ;
     }

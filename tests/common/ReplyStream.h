@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,7 @@ struct ReplyPlan
     std::string tail;                    // then sent again and again, when not empty
     size_t pieceBytes = 0;               // 0: as much as the socket takes; else sent alone, each a TCP segment or TLS record
     std::chrono::microseconds pieceInterval { 0 };   // between two pieces
+    std::function<void()> afterHead;     // when set: called once the head is out, before the tail
 };
 
 struct ReplySent

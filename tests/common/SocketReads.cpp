@@ -15,6 +15,7 @@ struct State
 {
     std::mutex mutex;
     std::map<pid_t, zeltest::SocketReads> reads;
+    std::map<pid_t, std::vector<zeltest::OpenedSocket>> opened;
 };
 
 // Never destroyed: threads may still read while the process exits.
@@ -26,7 +27,7 @@ State& state()
 }
 
 // Exported from the test program (see tests/common/CMakeLists.txt), so that
-// every library of the process binds to it instead of the C library's.
+// every library of the process binds to these instead of the C library's.
 extern "C" __attribute__ ((visibility ("default")))
 ssize_t recv (int socket, void* buffer, size_t bytes, int flags)
 {
@@ -45,8 +46,31 @@ ssize_t recv (int socket, void* buffer, size_t bytes, int flags)
     return got;
 }
 
+extern "C" __attribute__ ((visibility ("default")))
+int socket (int family, int type, int protocol) noexcept
+{
+    using Socket = int (*) (int, int, int);
+    static const auto next = reinterpret_cast<Socket> (dlsym (RTLD_NEXT, "socket"));
+    const auto number = next (family, type, protocol);
+    if (number >= 0)
+    {
+        auto& s = state();
+        const std::lock_guard<std::mutex> lock (s.mutex);
+        s.opened[zeltest::currentThreadId()].push_back ({ number, family, type & ~(SOCK_NONBLOCK | SOCK_CLOEXEC) });
+    }
+    return number;
+}
+
 namespace zeltest
 {
+std::vector<OpenedSocket> socketsOpenedBy (pid_t thread)
+{
+    auto& s = state();
+    const std::lock_guard<std::mutex> lock (s.mutex);
+    const auto found = s.opened.find (thread);
+    return found != s.opened.end() ? found->second : std::vector<OpenedSocket> {};
+}
+
 pid_t currentThreadId()
 {
     return (pid_t) syscall (SYS_gettid);

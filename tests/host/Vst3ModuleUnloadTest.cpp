@@ -3,15 +3,19 @@
 // process, with the module unmapped in between, also while its update check
 // is stuck in a name lookup, or held so long that its thread is let go and
 // outlives the unload, and its update check against hostile update
-// services. The module is driven through the VST3
-// interfaces directly (JUCE's hosting keeps modules loaded, and links the
-// libcurl that the module would otherwise take away with it).
+// services, which may also redirect it to a name with two addresses. The
+// module is driven through the VST3 interfaces directly (JUCE's hosting keeps
+// modules loaded, and links the libcurl that the module would otherwise take
+// away with it).
+#include "FileAtANumber.h"
 #include "HangWatchdog.h"
 #include "HeldTransfers.h"
 #include "HostileReplies.h"
 #include "HungLookup.h"
 #include "InChildProcess.h"
+#include "ListedNames.h"
 #include "SharedLibraryInspection.h"
+#include "SilentListener.h"
 #include "SocketReads.h"
 #include "ThreadState.h"
 
@@ -23,12 +27,14 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -395,4 +401,63 @@ TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurth
         EXPECT_LE (read, redirectReply + receivedCap + zeltest::TLS_RECORD_WIRE_BYTES) << "the update check read " << read << " bytes";
         std::printf ("%s: the update check read %zu bytes, the server sent %llu\n", c.name, read, served.sent);
     }
+}
+
+TEST (Vst3ModuleUnload, AnUpdateCheckLeavesAloneTheFileTheHostOpensAtTheNumberOfItsLostConnectionAttempt)
+{
+    // Whoever answers the update address can redirect the check to a name of
+    // theirs with two addresses: [::1], which never connects, and 127.0.0.1,
+    // which sends past the cap on what a transfer reads. curl closes the IPv6
+    // attempt once the IPv4 one wins, without telling, and the host's next
+    // file takes that number; the cut at the cap must leave it alone.
+    const std::string name = "two-addresses.invalid";
+    std::mutex lock;
+    zeltest::FileAtANumber hostFile;
+    std::string placing = "the update check never reached the server";
+    std::vector<pid_t> postersBefore = zeltest::threadsNamed ("Http poster");
+
+    auto options = zeltest::plainReply ("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=", std::string (64 * 1024, 'a'));
+    options.reply.afterHead = [&]
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        const auto poster = zeltest::threadNamedSince ("Http poster", postersBefore);
+        placing = "the update check made no IPv6 attempt";
+        for (const auto& opened : zeltest::socketsOpenedBy (poster))
+        {
+            if (opened.family == AF_INET6 && opened.type == SOCK_STREAM)
+            {
+                placing = hostFile.openAt (opened.number);
+                break;
+            }
+        }
+    };
+    EndlessReplyServer target (options);
+    zeltest::SilentListener silent (zeltest::SilentListener::Queue::full, "::1", target.getPort());
+    const auto redirected = "http://" + name + ":" + std::to_string (target.getPort()) + "/pluginInit/";
+    EndlessReplyServer proxy (zeltest::plainReply (
+        "HTTP/1.1 308 Permanent Redirect\r\nLocation: " + redirected + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {}));
+    ASSERT_TRUE (target.isListening() && silent.isListening() && proxy.isListening());
+    ASSERT_TRUE (silent.holdsNewConnections());
+    const zeltest::ScopedListedName twoAddresses (name, { "::1", "127.0.0.1" });
+    const ScopedProxy throughTheProxy ("http://127.0.0.1:" + std::to_string (proxy.getPort()));
+    setenv ("no_proxy", name.c_str(), 1);   // the redirect's target goes direct
+
+    zeltest::HangWatchdog watchdog ("an update check redirected to a name with two addresses");
+    EnteredModule module;
+    ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
+    IPluginFactory* factory = nullptr;
+    Vst::IComponent* component = nullptr;
+    ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
+    EndlessReplyServer::Served served;
+    const bool ended = target.waitForServed (served, 20000);
+    component->terminate();
+    component->release();
+    factory->release();
+    leaveAndUnload (module);
+    unsetenv ("no_proxy");
+
+    ASSERT_TRUE (ended) << "the update check never reached the server, or never left it";
+    const std::lock_guard<std::mutex> l (lock);
+    ASSERT_EQ (placing, "") << "the host's file could not be opened at the number of the lost attempt";
+    EXPECT_EQ (hostFile.checkIntact(), "");
 }

@@ -11,15 +11,11 @@
 #include "ProcessorTestSupport.h"
 #include "HeldTransfers.h"
 #include "SharedLibraryInspection.h"
+#include "SilentListener.h"
 #include "ThreadState.h"
 #include "LocalHttpServer.h"
 #include "UpdateCheckSupport.h"
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -38,74 +34,9 @@
 namespace
 {
 using zeltest::RecordingPoster;
+using zeltest::SilentListener;
 using zeltest::responsesAfterDestruction;
 using zeltest::startupFields;
-
-// A listener on 127.0.0.1 that never accepts and never answers: connections
-// complete into its queue, and what they send waits in the kernel's buffers
-// until those are full. With its one-place queue taken first, it leaves
-// every further connection in its handshake. Its connections get the
-// smallest receive buffer and small segments, so that the buffers on both
-// sides fill with a few dozen kilobytes (with full-sized segments the
-// sender's alone grows to hold 1.7 MB).
-class SilentListener
-{
-public:
-    enum class Queue { open, full };
-
-    explicit SilentListener (Queue queue)
-    {
-        listener = socket (AF_INET, SOCK_STREAM, 0);
-        const int smallest = 1;   // the kernel raises it to its minimum
-        const int smallSegments = 536;
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        socklen_t length = sizeof (address);
-        if (listener < 0 || setsockopt (listener, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof (smallest)) != 0
-            || setsockopt (listener, IPPROTO_TCP, TCP_MAXSEG, &smallSegments, sizeof (smallSegments)) != 0
-            || bind (listener, reinterpret_cast<sockaddr*> (&address), length) != 0
-            || listen (listener, queue == Queue::full ? 0 : 16) != 0
-            || getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
-            return;
-        port = ntohs (address.sin_port);
-
-        if (queue == Queue::full)
-            for (int i = 0; i < 2; ++i)
-                clients.push_back (connectWithoutWaiting (address));
-    }
-
-    ~SilentListener()
-    {
-        for (auto fd : clients)
-            close (fd);
-        if (listener >= 0)
-            close (listener);
-    }
-
-    bool isListening() const { return port != 0; }
-
-    // True when a new connection stays in its handshake.
-    bool holdsNewConnections() const
-    {
-        pollfd waiting { clients.back(), POLLOUT, 0 };
-        return clients.size() == 2 && poll (&waiting, 1, 300) == 0;
-    }
-
-    juce::String urlFor (const juce::String& path) const { return "http://127.0.0.1:" + juce::String (port) + path; }
-
-private:
-    static int connectWithoutWaiting (const sockaddr_in& address)
-    {
-        const auto fd = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address));
-        return fd;
-    }
-
-    int listener = -1;
-    int port = 0;
-    std::vector<int> clients;
-};
 
 // Many times what a stalled connection's buffers hold (about 35 kB), yet
 // quick to write as JSON even in a sanitizer build on a busy machine.
@@ -135,7 +66,7 @@ struct StuckSteps
             { "connect", fullQueue.urlFor ("/pluginInit"), false },
             { "send", silent.urlFor ("/pluginInit"), true },
             { "receive", silent.urlFor ("/pluginInit"), false },
-            { "TLS handshake", silent.urlFor ("/pluginInit").replace ("http://", "https://"), false },
+            { "TLS handshake", juce::String (silent.urlFor ("/pluginInit")).replace ("http://", "https://"), false },
             { "receive over TLS, a byte per record", juce::String (tlsDrip.url()), false },
         };
     }

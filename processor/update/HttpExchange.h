@@ -67,17 +67,19 @@ constexpr size_t HTTP_EXCHANGE_MAX_RECEIVED_BYTES = 256 * 1024;
 // that is too long.
 constexpr int HTTP_EXCHANGE_MAX_TLS_POST_HANDSHAKE_MESSAGES = 8;
 
-// Performs the exchange on the calling thread, over HTTP/1.1. It ends by
-// deadlineMs (a value of juce::Time::getMillisecondCounter) at the latest,
-// within a few milliseconds of cancelled becoming true, and once the body
-// passes maxBodyBytes, in every step: name lookup, connect, send and
-// receive. Once it has read more than HTTP_EXCHANGE_MAX_RECEIVED_BYTES its
-// connection is cut at once: a plain transfer reads at most one 1 KiB read
+// Performs the exchange on the calling thread, over HTTP/1.1 (see
+// HttpConnections.h for the rules its connections are made under). It ends
+// by deadlineMs (a value of juce::Time::getMillisecondCounter) at the latest,
+// and once the body passes maxBodyBytes, in every step: name lookup,
+// connect, send and receive. A cancel is seen within one poll interval and
+// one paced interval of cancelled becoming true (20 ms and 10 ms; 5 to 18 ms
+// measured). Once it has read more than HTTP_EXCHANGE_MAX_RECEIVED_BYTES its
+// connections are cut at once: a plain transfer reads at most one 1 KiB read
 // past that, a TLS transfer no more of the record whose header passed it. A
-// server that sends its reply in drips wakes the transfer no more than
-// about a hundred times a second. A lookup that is still running when the
-// exchange ends is left to end by itself on curl's resolver thread; libcurl
-// stays loaded for it.
+// server that sends its reply in drips wakes the transfer no more than about
+// a hundred times a second. A lookup that is still running when the exchange
+// ends is left to end by itself on curl's resolver thread; libcurl stays
+// loaded for it.
 HttpExchangeReply performHttpExchange (const HttpExchange& request, int connectTimeoutMs, juce::uint32 deadlineMs,
                                        size_t maxBodyBytes, const std::atomic<bool>& cancelled);
 }

@@ -38,6 +38,7 @@ TEST (Utf8Text, TakesShortestFormsUpToU10FFFFAndNothingElse)
         { "lead byte before ASCII", "\xc3" "A", false },
         { "Latin-1 word", "Caf\xe9\xe8\xe0", false },
         { "Latin-1 word after a whole ASCII word", eightAscii + "Caf\xe9\xe8\xe0", false },
+        { "a bad byte first in a word of otherwise ASCII", "\x80" + eightAscii, false },
         { "three-byte character with its last byte not continuing", "\xe2\x82\xc0", false },
         { "four-byte character with its last byte not continuing", "\xf0\x9f\x8e\xc0", false },
         { "smallest overlong two-byte form", "\xc0\x80", false },

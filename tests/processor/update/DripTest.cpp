@@ -27,8 +27,9 @@ Options drips (std::string head, std::string tail, size_t pieceBytes, std::chron
     return options;
 }
 
-// The transfer calls curl as often as curl asks for a few dozen calls, which
-// is all a reply needs, and after them about a hundred times a second.
+// The transfer calls curl as often as curl asks for its first few dozen
+// calls, and after them about a hundred times a second: a reply that needs
+// more (idle polls count too) ends at most an interval after its last byte.
 constexpr int FREE_CALLS = 64;
 constexpr int CALLS_PER_SECOND = 100;
 }

@@ -218,11 +218,19 @@ void HttpPoster::stopPoster()
                 // this poster on the way, and then frees what it owns. Until
                 // then it runs this module's code, which therefore must stay
                 // mapped; when it cannot be kept so, the stop waits for the
-                // thread instead, which its transfer's deadline bounds.
+                // thread instead, as long as its transfer may last, and past
+                // that lets it go all the same.
+                const auto bound = worker->letGoBound();
                 if (zel::keepLibraryLoaded (reinterpret_cast<const void*> (&deliverPendingResults)))
-                    worker->letGo (worker->letGoBound());
+                {
+                    worker->letGo (bound);
+                }
                 else
-                    worker->waitForExit (-1);
+                {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (bound - std::chrono::steady_clock::now());
+                    if (! worker->waitForExit ((int) juce::jmax<std::chrono::milliseconds::rep> (0, left.count())))
+                        worker->letGo (bound);
+                }
             }
         }
     }

@@ -19,12 +19,15 @@
     within POSTER_FINISH_GRACE_MS + POSTER_CANCEL_WAIT_MS: a thread that has
     not ended by then (the machine did not let it run) is let go, and the
     module is kept mapped for it. When the module cannot be kept mapped, the
-    stop waits for the thread instead, for as long as it takes.
+    stop waits for the thread instead, until its transfer's deadline and
+    POSTER_LET_GO_EXIT_MARGIN_MS more, and lets it go only then: 5 s after
+    that transfer began, so 5 s after the stop began for a transfer already
+    running, 7.4 s at most for one begun during the grace.
     A process that exits through exit() first waits for every thread let
-    go, each until its transfer's deadline and POSTER_LET_GO_EXIT_MARGIN_MS
-    more, so that none still runs when the exit handlers of OpenSSL and the
-    other libraries, and this module's static destructors, run (see
-    LetGoThreads.h); a host that ends otherwise never waits for them.
+    go, each until that same bound, so that none still runs when the exit
+    handlers of OpenSSL and the other libraries, and this module's static
+    destructors, run (see LetGoThreads.h); a host that ends otherwise never
+    waits for them.
     Replies are untrusted: the body is capped and parsed by a reader whose
     nesting and numbers are bounded.
 */
@@ -80,8 +83,8 @@ public:
     // thread that still runs then is let go, never killed: it ends by
     // itself and frees what it owns when it ends, and the process's exit
     // waits for it. When this module cannot be kept mapped for it, the stop
-    // waits for it instead (its transfer's deadline bounds the wait). An
-    // idle poster stops at once.
+    // first waits for it until its transfer's deadline and
+    // POSTER_LET_GO_EXIT_MARGIN_MS more. An idle poster stops at once.
     // Derived classes call it first in their destructor, so that no
     // callback can reach a half-destroyed object. Safe to call twice.
     void stopPoster();

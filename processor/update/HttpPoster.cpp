@@ -1,5 +1,6 @@
 #include "HttpPoster.h"
 #include "HttpExchange.h"
+#include "LetGoThreads.h"
 #include "LibraryPin.h"
 #include "UpdateReply.h"
 #include "Utf8Text.h"
@@ -71,7 +72,9 @@ struct PosterWork
     std::atomic<bool> exitRequested { false };
     HttpPoster::TransferSlot slot;
     juce::WaitableEvent wakeUp;                        // resets itself when a wait returns
-    juce::WaitableEvent exited { true };               // stays signalled
+    // Stays signalled. Shared apart: a let-go thread's keeper waits on it,
+    // and the thread still frees the rest when it ends.
+    std::shared_ptr<juce::WaitableEvent> exited = std::make_shared<juce::WaitableEvent> (true);
 };
 
 void runPoster (PosterWork& work)
@@ -127,7 +130,7 @@ public:
             {
                 juce::Thread::setCurrentThreadName ("Http poster");
                 runPoster (*shared);
-                shared->exited.signal();
+                shared->exited->signal();
             });
         }
         catch (const std::system_error&)
@@ -140,14 +143,28 @@ public:
 
     bool waitForExit (int timeoutMs)
     {
-        if (! work->exited.wait (timeoutMs))
+        if (! work->exited->wait (timeoutMs))
             return false;
         thread.join();   // returns as soon as the thread has left its function
         return true;
     }
 
-    // The thread ends by itself later and frees its share of the work then.
-    void letGo() { thread.detach(); }
+    // The latest a thread let go now is to have ended by: its transfer's
+    // deadline, or that of one starting now, and the time to come out of it.
+    std::chrono::steady_clock::time_point letGoBound() const
+    {
+        auto deadline = work->slot.deadline.load();
+        if (deadline == std::chrono::steady_clock::time_point {})
+            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (HttpPoster::POSTER_TRANSFER_DEADLINE_MS);
+        return deadline + std::chrono::milliseconds (HttpPoster::POSTER_LET_GO_EXIT_MARGIN_MS);
+    }
+
+    // The thread ends by itself later and frees its share of the work then;
+    // the process's exit waits for it until waitUntil.
+    void letGo (std::chrono::steady_clock::time_point waitUntil)
+    {
+        zel::keepLetGoThread (std::move (thread), work->exited, waitUntil);
+    }
 
     std::shared_ptr<PosterWork> work;
     std::thread thread;
@@ -201,11 +218,19 @@ void HttpPoster::stopPoster()
                 // this poster on the way, and then frees what it owns. Until
                 // then it runs this module's code, which therefore must stay
                 // mapped; when it cannot be kept so, the stop waits for the
-                // thread instead, which its transfer's deadline bounds.
+                // thread instead, as long as its transfer may last, and past
+                // that lets it go all the same.
+                const auto bound = worker->letGoBound();
                 if (zel::keepLibraryLoaded (reinterpret_cast<const void*> (&deliverPendingResults)))
-                    worker->letGo();
+                {
+                    worker->letGo (bound);
+                }
                 else
-                    worker->waitForExit (-1);
+                {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (bound - std::chrono::steady_clock::now());
+                    if (! worker->waitForExit ((int) juce::jmax<std::chrono::milliseconds::rep> (0, left.count())))
+                        worker->letGo (bound);
+                }
             }
         }
     }
@@ -286,6 +311,8 @@ void redirect (zel::HttpExchange& exchange, int status, const juce::String& targ
 void HttpPoster::performRequest (HttpRequest& request, HttpResponse& out, TransferSlot* slot)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) POSTER_TRANSFER_DEADLINE_MS;
+    if (slot != nullptr)
+        slot->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (POSTER_TRANSFER_DEADLINE_MS);
     static const std::atomic<bool> neverCancelled { false };
     const auto& cancelled = slot != nullptr ? slot->cancelled : neverCancelled;
 
@@ -351,4 +378,6 @@ void HttpPoster::performRequest (HttpRequest& request, HttpResponse& out, Transf
     }
 
     out = response;
+    if (slot != nullptr)
+        slot->deadline = std::chrono::steady_clock::time_point {};
 }

@@ -5,13 +5,16 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,5 +91,57 @@ inline bool sleepsUntilWoken (pid_t thread)
         return false;
     const auto op = (int) std::strtoul (operation.c_str(), nullptr, 16);
     return (op & FUTEX_CMD_MASK) == FUTEX_WAIT_BITSET && std::strtoul (timeout.c_str(), nullptr, 16) == 0;
+}
+
+// The readers below allocate nothing and take no lock, so that they can watch
+// a thread that runs the process's exit handlers without ever making it wait.
+
+// The thread's file, NUL-terminated, into buffer; false when the thread is gone.
+inline bool readTaskFile (pid_t thread, const char* file, char* buffer, size_t size)
+{
+    char path[64];
+    std::snprintf (path, sizeof path, "/proc/self/task/%d/%s", (int) thread, file);
+    const int fd = open (path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto got = read (fd, buffer, size - 1);
+    close (fd);
+    if (got < 0)
+        return false;
+    buffer[got] = '\0';
+    return true;
+}
+
+// The fields of the thread's stat after its name (which may hold spaces and
+// parentheses), its state first; nullptr when the thread is gone.
+inline const char* statAfterName (pid_t thread, char* buffer, size_t size)
+{
+    if (! readTaskFile (thread, "stat", buffer, size))
+        return nullptr;
+    const char* nameEnd = std::strrchr (buffer, ')');
+    return nameEnd != nullptr && nameEnd[1] == ' ' ? nameEnd + 2 : "";
+}
+
+// True while the thread sleeps in a futex wait of any kind: a lock taken by
+// another thread, or a condition variable or event, timed or not.
+inline bool sleepsInAFutexWait (pid_t thread)
+{
+    char stat[1024], call[256];
+    const char* fields = statAfterName (thread, stat, sizeof stat);
+    return fields != nullptr && fields[0] == 'S' && readTaskFile (thread, "syscall", call, sizeof call)
+        && std::strtol (call, nullptr, 10) == SYS_futex;
+}
+
+// True once the thread has left user space for good: it is gone, or it is in
+// the kernel's exit (PF_EXITING), where a join of it may already have
+// returned: the kernel wakes the joiner a few steps before it removes the
+// thread.
+inline bool threadHasEnded (pid_t thread)
+{
+    constexpr unsigned exiting = 0x4;   // PF_EXITING
+    char stat[1024];
+    const char* fields = statAfterName (thread, stat, sizeof stat);
+    unsigned flags = 0;
+    return fields == nullptr || (std::sscanf (fields, "%*c %*d %*d %*d %*d %*d %u", &flags) == 1 && (flags & exiting) != 0);
 }
 }

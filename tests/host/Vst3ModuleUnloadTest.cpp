@@ -2,17 +2,18 @@
 // symbols it can bind to, and loading, using and unloading it twice in one
 // process, with the module unmapped in between, also while its update check
 // is stuck in a name lookup, or held so long that its thread is let go and
-// outlives the unload, and its update check against hostile update
-// services, which may also redirect it to a name with two addresses. The
-// module is driven through the VST3 interfaces directly (JUCE's hosting keeps
-// modules loaded, and links the libcurl that the module would otherwise take
-// away with it).
+// outlives the unload or meets the host's exit, and its update check against
+// hostile update services, which may also redirect it to a name with two
+// addresses. The module is driven through the VST3 interfaces directly
+// (JUCE's hosting keeps modules loaded, and links the libcurl that the module
+// would otherwise take away with it).
 #include "FileAtANumber.h"
 #include "HangWatchdog.h"
 #include "HeldTransfers.h"
 #include "HostileReplies.h"
 #include "HungLookup.h"
 #include "InChildProcess.h"
+#include "LetGoThreadsAtExit.h"
 #include "ListedNames.h"
 #include "SharedLibraryInspection.h"
 #include "SilentListener.h"
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -347,6 +349,91 @@ public:
     }
     ~ScopedProxy() { unsetenv ("http_proxy"); }
 };
+}
+
+namespace
+{
+// A DAW's own tear-down at exit takes a while. Registered before anything
+// sets OpenSSL up, it runs after OpenSSL's clean-up: time for a thread still
+// inside OpenSSL to meet its freed state.
+void exitSlowly()
+{
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+}
+}
+
+TEST (Vst3ModuleUnload, AHostThatExitsRightAfterTheUnloadEndsOnlyOnceTheThreadLetGoHasEnded)
+{
+    // Plug-in scanners, AAX registration processes and DAWs on quit call
+    // exit() right after releasing the last instance and unloading the
+    // module. exit() runs the exit handlers of the process's libraries,
+    // OpenSSL's clean-up of its global state among them, while the update
+    // check's let-go thread may still be inside OpenSSL: the exit must wait
+    // for the thread before those handlers run. Its transfer goes through the
+    // test's proxy to an https server dripping its reply, and is held once it
+    // is inside its TLS connection.
+    // In a child process: the child exits, and a thread caught by OpenSSL's
+    // clean-up takes it down.
+    ASSERT_FALSE (zeltest::isMapped (kModulePath));
+
+    zeltest::expectPassesInAChildProcess ([]
+    {
+        std::atexit (exitSlowly);   // the first registered, so the last to run
+        zeltest::HangWatchdog watchdog ("the host's exit while the update check's thread is let go");
+
+        // An endless chunk extension, a byte a millisecond.
+        auto dripping = zeltest::tlsReply ("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=", "a");
+        dripping.reply.pieceBytes = 1;
+        dripping.reply.pieceInterval = std::chrono::milliseconds (1);
+        std::optional<EndlessReplyServer> target (std::in_place, dripping);
+        const std::string redirect = "HTTP/1.1 308 Permanent Redirect\r\nLocation: " + target->url()
+                                   + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        std::optional<EndlessReplyServer> proxy (std::in_place, zeltest::plainReply (redirect, {}));
+        ASSERT_TRUE (target->isListening() && proxy->isListening());
+        const ScopedProxy throughTheProxy ("http://127.0.0.1:" + std::to_string (proxy->getPort()));
+
+        std::optional<zeltest::HeldTransfers> hold;
+        {
+            EnteredModule module;
+            ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
+            IPluginFactory* factory = nullptr;
+            Vst::IComponent* component = nullptr;
+            ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
+
+            // Past the redirect's reply, what it reads is the TLS connection's.
+            pid_t poster = 0;
+            ASSERT_TRUE (zeltest::eventually ([&]
+            {
+                poster = zeltest::threadNamedSince ("Http poster", {});
+                return poster != 0 && zeltest::SocketReads::of (poster).bytes > redirect.size();
+            }, 20000)) << "the update check never reached the https server";
+            hold.emplace();
+            ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (10000)) << "the update check's transfer was not held";
+            const auto thread = zeltest::HeldTransfers::latestHeldThread();
+            ASSERT_EQ (thread, poster) << "the transfer held is not the update check's";
+
+            // OpenSSL is set up and has registered its clean-up: the check runs
+            // before it. Once it has passed, the servers stop, so that none of
+            // their threads is inside OpenSSL at its clean-up either.
+            zeltest::checkAtExitThatTheThreadHasEnded (thread, [&hold] { hold.reset(); }, [&target, &proxy]
+            {
+                target.reset();
+                proxy.reset();
+            });
+
+            component->terminate();
+            component->release();
+            EXPECT_TRUE (zeltest::threadRuns (thread)) << "the release did not let the thread go";
+            factory->release();
+            leaveAndUnload (module, Unmapping::mayBeKept);
+        }
+        EXPECT_TRUE (zeltest::isMapped (kModulePath)) << "the module was unmapped while its let-go thread still runs its code";
+        if (::testing::Test::HasFailure())
+            return;
+
+        zeltest::endHoldOnceTheExitWaits();
+        std::exit (0);
+    });
 }
 
 TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurtherThanItsCap)

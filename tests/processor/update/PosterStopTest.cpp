@@ -251,47 +251,66 @@ TEST (PosterStop, AThreadItCannotKeepTheModuleMappedForIsWaitedFor)
 {
     // A thread let go runs the module's code until it ends: when the module
     // cannot be pinned, the host may unmap it under the thread, so the stop
-    // waits for the thread instead. The hold ends only once the stop has
-    // tried the pin and the stop has not returned within a while; a stop that
-    // lets the thread go returns while the thread is still held.
+    // waits for the thread instead, for as long as its transfer may last (its
+    // deadline and the margin after it, 2.6 s after the failed pin here);
+    // a thread that runs on past that is let go all the same. The hold ends
+    // once the stop has tried the pin: a second later, or only once the stop
+    // has returned (or a guard, far past that bound, has run out). A stop
+    // that lets the thread go returns while the thread is still held.
+    using std::chrono::milliseconds;
+    struct Case { const char* name; milliseconds heldAfterTheFailedPin; bool letGo; };
+    const Case cases[] = {
+        { "the thread ends a second after the failed pin", milliseconds (1000), false },
+        { "the thread outlasts its transfer", milliseconds (HttpPoster::POSTER_STOP_TIMEOUT_MS * 2), true },
+    };
     SilentListener silent (SilentListener::Queue::open);
     ASSERT_TRUE (silent.isListening());
-    responsesAfterDestruction = 0;
-    const auto threadsBefore = runningPosterThreads();
 
-    auto hold = std::make_unique<zeltest::HeldTransfers>();
-    auto poster = std::make_unique<RecordingPoster>();
-    poster->post ("", juce::URL (silent.urlFor ("/pluginInit")), startupFields);
-    ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (5000));
-    const auto thread = zeltest::HeldTransfers::latestHeldThread();
-    // From here on: the transfer has pinned libcurl already.
-    const zeltest::FailingLibraryPins failingPins;
-
-    std::mutex lock;
-    std::condition_variable changed;
-    bool stopReturned = false;
-    std::thread ender ([&]
+    for (const auto& c : cases)
     {
-        const bool pinTried = failingPins.waitForAFailedPin (HttpPoster::POSTER_STOP_TIMEOUT_MS * 2);
-        std::unique_lock<std::mutex> l (lock);
-        if (pinTried)
-            changed.wait_for (l, std::chrono::seconds (2), [&] { return stopReturned; });
-        hold.reset();
-    });
+        SCOPED_TRACE (c.name);
+        responsesAfterDestruction = 0;
+        const auto threadsBefore = runningPosterThreads();
 
-    poster.reset();
-    const bool threadRanOn = zeltest::threadRuns (thread);
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        stopReturned = true;
-        changed.notify_all();
+        auto hold = std::make_unique<zeltest::HeldTransfers>();
+        auto poster = std::make_unique<RecordingPoster>();
+        poster->post ("", juce::URL (silent.urlFor ("/pluginInit")), startupFields);
+        ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (5000));
+        const auto thread = zeltest::HeldTransfers::latestHeldThread();
+        // From here on: the transfer has pinned libcurl already.
+        const zeltest::FailingLibraryPins failingPins;
+
+        std::mutex lock;
+        std::condition_variable changed;
+        bool stopReturned = false;
+        std::thread ender ([&]
+        {
+            const bool pinTried = failingPins.waitForAFailedPin (HttpPoster::POSTER_STOP_TIMEOUT_MS * 2);
+            std::unique_lock<std::mutex> l (lock);
+            if (pinTried)
+                changed.wait_for (l, c.heldAfterTheFailedPin, [&] { return stopReturned; });
+            hold.reset();
+        });
+
+        const auto start = juce::Time::getMillisecondCounter();
+        poster.reset();
+        const bool threadRanOn = zeltest::threadRuns (thread);
+        std::printf ("%s: the stop returned after %d ms\n", c.name, (int) (juce::Time::getMillisecondCounter() - start));
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            stopReturned = true;
+            changed.notify_all();
+        }
+        ender.join();
+
+        if (c.letGo)
+            EXPECT_TRUE (threadRanOn) << "the stop waited for the thread past its transfer's deadline";
+        else
+            EXPECT_FALSE (threadRanOn) << "the stop let the thread go although it could not keep the module mapped";
+        EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore; }, 10000));
+        zeltest::pumpMessages (100);
+        EXPECT_EQ (responsesAfterDestruction.load(), 0);
     }
-    ender.join();
-
-    EXPECT_FALSE (threadRanOn) << "the stop let the thread go although it could not keep the module mapped";
-    EXPECT_TRUE (zeltest::pumpUntil ([&] { return runningPosterThreads() == threadsBefore; }, 10000));
-    zeltest::pumpMessages (100);
-    EXPECT_EQ (responsesAfterDestruction.load(), 0);
 }
 
 namespace

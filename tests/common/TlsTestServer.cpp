@@ -418,8 +418,13 @@ std::unique_ptr<ServerStream> tlsStream (int socket, const TlsServerOptions& opt
     // HelloRequests ask for (TLS 1.2).
     if (options.flood != PostHandshakeFlood::none)
         SSL_CTX_set_num_tickets (context, 0);
+    // Nor does a renegotiation resume the session: each is a full handshake,
+    // as a hostile server would choose.
     if (options.flood == PostHandshakeFlood::helloRequest)
+    {
         SSL_CTX_set_options (context, SSL_OP_NO_TICKET);
+        SSL_CTX_set_session_cache_mode (context, SSL_SESS_CACHE_OFF);
+    }
     auto* ssl = SSL_new (context);
     if (ssl == nullptr)
     {

@@ -114,7 +114,9 @@ std::vector<X509*> paddingChain (size_t bytes)
 // A finite-field group as a hostile server would make one up: p odd and
 // random, not a prime, g = 2. OpenSSL's client neither tests p nor bounds
 // its secret exponent for such a group, so both of its modular powers are
-// full length.
+// full length. The server's own exponent is short: its side costs it
+// little, also on a busy machine, where a full one could outlast the
+// client's deadline.
 EVP_PKEY* madeUpDhGroup (int bits)
 {
     static std::mutex lock;
@@ -132,6 +134,7 @@ EVP_PKEY* madeUpDhGroup (int bits)
             || BN_rand (p, bits, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ODD) != 1 || BN_set_word (g, 2) != 1
             || OSSL_PARAM_BLD_push_BN (build, OSSL_PKEY_PARAM_FFC_P, p) != 1
             || OSSL_PARAM_BLD_push_BN (build, OSSL_PKEY_PARAM_FFC_G, g) != 1
+            || OSSL_PARAM_BLD_push_int (build, OSSL_PKEY_PARAM_DH_PRIV_LEN, 256) != 1
             || (params = OSSL_PARAM_BLD_to_param (build)) == nullptr || EVP_PKEY_fromdata_init (context) != 1
             || EVP_PKEY_fromdata (context, &group, EVP_PKEY_KEY_PARAMETERS, params) != 1)
             fail ("no DH group");

@@ -223,7 +223,7 @@ int main (int argc, char** argv)
     for (const auto* name : { "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" })
         unsetenv (name);
 
-    // Making the servers' keys (an RSA one among them) is no part of the
+    // Making the servers' keys (an RSA one among them) does not count in the
     // host's cost.
     const auto cpuBefore = cpuSeconds();
     const bool hosted = hostTheModule (argv[1]);

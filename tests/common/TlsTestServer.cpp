@@ -338,7 +338,7 @@ public:
             const auto result = SSL_do_handshake (ssl);
             if (result == 1)
                 return true;
-            // A HelloRequest ends its part at once: the handshake it asks
+            // A HelloRequest is done once written: the handshake it asks
             // for is the client's to start.
             const auto error = SSL_get_error (ssl, result);
             if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || outOfTime (limits, start))

@@ -7,11 +7,15 @@
 // The host loads the VST3 module by path, makes its first processor (which
 // posts the update check), keeps it 6 s, releases it, unloads the module and
 // lives on until 16 s have passed; then it prints its own CPU time (user and
-// system) and what the server got out. The servers run in a child process,
+// system), the CPU time of the longest single call of curl_multi_perform on
+// any of its threads (the longest a host's thread spends where the update
+// check cannot stop it), and what the server got out. The servers run in a
+// child process,
 // so that their work is not counted: the update address, whatever the module
 // was built with, goes through a proxy of theirs (http_proxy) that answers
 // with a 308 to https://127.0.0.1:{port}/ or with the reply itself.
 #include "EndlessReplyServer.h"
+#include "HeldTransfers.h"
 #include "HostileReplies.h"
 #include "TlsTestServer.h"
 
@@ -68,6 +72,16 @@ std::map<std::string, Server> servers()
     Options drip = plainReply (CHUNKED, "a");
     drip.reply.pieceBytes = 1;
     drip.reply.pieceInterval = std::chrono::microseconds (20);
+    Options tinyRecords = tlsReply (CHUNKED, "a");
+    tinyRecords.reply.pieceBytes = 1;
+    const auto onlyGroup = [] (const char* group)
+    {
+        auto options = tlsReply (VALID, {});
+        options.tlsOptions.groups = group;
+        return options;
+    };
+    // Unpaced: as many as the socket takes.
+    const auto flood = [] (PostHandshakeFlood kind) { return postHandshakeFlood (kind, VALID, false); };
     return {
         { "valid-http", { "a valid reply at the update address", false, plainReply (VALID, {}) } },
         { "valid-https", { "a valid reply at the https target", true, tlsReply (VALID, {}) } },
@@ -76,11 +90,32 @@ std::map<std::string, Server> servers()
         { "h2-ping", { "HTTP/2, endless PING frames", true, http2Flood (http2PingFrame) } },
         { "tls-padded", { "TLS, a chunk extension a byte per record padded to 16 KiB", true, paddedTlsRecords (CHUNKED, "a") } },
         { "drip", { "a chunk extension a byte per segment every 20 us, at the update address", false, drip } },
+        { "tls12-dhe-10000", { "TLS 1.2, DHE-RSA alone over a made-up 10,000-bit group", true, dheOnly (VALID, {}, 10000) } },
+        { "tls12-dhe-2048", { "TLS 1.2, DHE-RSA alone over ffdhe2048", true, dheOnly (VALID, {}) } },
+        { "tls13-ffdhe8192", { "TLS 1.3, ffdhe8192 alone", true, ffdheOnly (VALID, {}) } },
+        { "tls13-p384", { "TLS 1.3, P-384 alone (a HelloRetryRequest first)", true, onlyGroup ("P-384") } },
+        { "tls13-p521", { "TLS 1.3, P-521 alone (a HelloRetryRequest first)", true, onlyGroup ("P-521") } },
+        { "tls13-x448", { "TLS 1.3, X448 alone (a HelloRetryRequest first)", true, onlyGroup ("X448") } },
+        { "keyupdate-requested", { "TLS 1.3, endless KeyUpdates asking for one back", true, flood (PostHandshakeFlood::keyUpdateRequested) } },
+        { "keyupdate", { "TLS 1.3, endless KeyUpdates", true, flood (PostHandshakeFlood::keyUpdateNotRequested) } },
+        { "tickets", { "TLS 1.3, endless NewSessionTickets", true, flood (PostHandshakeFlood::sessionTicket) } },
+        { "hellorequest", { "TLS 1.2, endless HelloRequests", true, flood (PostHandshakeFlood::helloRequest) } },
+        { "renegotiation", { "TLS 1.2, a HelloRequest whenever the client has read the last", true,
+                             postHandshakeFlood (PostHandshakeFlood::helloRequest, VALID, true) } },
+        { "large-chain", { "TLS 1.2, a valid reply after a chain of 80 KiB", true, withChainOf (80 * 1024, overTls12 (tlsReply (VALID, {}))) } },
+        { "tls-tiny-records", { "TLS, a chunk extension a byte per record", true, tinyRecords } },
     };
 }
 
+// What the servers got out.
+struct Sent
+{
+    unsigned long long bytes = 0;
+    int postHandshakeMessages = 0;
+};
+
 // Runs the servers until killed; writes the proxy's port, then, once the
-// proxy's connection has ended, the bytes the servers got out.
+// proxy's connection has ended, what the servers got out.
 [[noreturn]] void runServers (const Server& server, int report)
 {
     std::unique_ptr<EndlessReplyServer> target;
@@ -96,11 +131,14 @@ std::map<std::string, Server> servers()
     (void) ! write (report, &port, sizeof port);
 
     EndlessReplyServer::Served served;
-    unsigned long long sent = 0;
+    Sent sent;
     if (first.waitForServed (served, 60000))
-        sent += served.sent;
+        sent.bytes += served.sent;
     if (target != nullptr && target->waitForServed (served, 60000))
-        sent += served.sent;
+    {
+        sent.bytes += served.sent;
+        sent.postHandshakeMessages = served.postHandshakeMessages;
+    }
     (void) ! write (report, &sent, sizeof sent);
     pause();
     _exit (0);
@@ -185,17 +223,24 @@ int main (int argc, char** argv)
     for (const auto* name : { "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" })
         unsetenv (name);
 
+    // Making the servers' keys (an RSA one among them) does not count in the
+    // host's cost.
+    const auto cpuBefore = cpuSeconds();
     const bool hosted = hostTheModule (argv[1]);
     std::this_thread::sleep_until (start + HOST_RUN);
-    const auto cpu = cpuSeconds();
+    const auto cpu = cpuSeconds() - cpuBefore;
 
-    unsigned long long sent = 0;
+    Sent sent;
     pollfd p { report[0], POLLIN, 0 };
     const bool ended = poll (&p, 1, 0) > 0 && read (report[0], &sent, sizeof sent) == (ssize_t) sizeof sent;
     kill (child, SIGKILL);
     waitpid (child, nullptr, 0);
 
-    std::printf ("%-70s | %8.0f ms of CPU | %s\n", chosen->second.name, cpu * 1000.0,
-                 ended ? (std::to_string (sent) + " bytes sent").c_str() : "still sending");
+    std::string what = "still sending";
+    if (ended)
+        what = std::to_string (sent.bytes) + " bytes sent"
+             + (sent.postHandshakeMessages > 0 ? ", " + std::to_string (sent.postHandshakeMessages) + " messages" : "");
+    std::printf ("%-62s | %6.0f ms of CPU | longest call %6.1f ms | %s\n", chosen->second.name, cpu * 1000.0,
+                 zeltest::HeldTransfers::longestPerformCpuMsOfEveryThread(), what.c_str());
     return hosted ? 0 : 1;
 }

@@ -33,6 +33,10 @@ EndlessReplyServer::EndlessReplyServer (std::string head, std::string tail)
 
 EndlessReplyServer::EndlessReplyServer (Options o) : options (std::move (o))
 {
+    // Not in a transfer's thread, whose CPU a test may measure: libcurl
+    // asks for the certificates when it first loads its CA bundle.
+    if (options.tls)
+        zeltest::makeTlsIdentity();
     listener = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
@@ -112,6 +116,8 @@ void EndlessReplyServer::serve (int connection)
     // connection under the reply.
     if (stream != nullptr && (! options.waitForRequest || zeltest::readRequest (*stream, limits).has_value()))
     {
+        if (options.tls)
+            result.postHandshakeMessages = zeltest::floodPostHandshake (*stream, options.tlsOptions, limits);
         zeltest::sendReply (*stream, options.reply, limits);
         zeltest::awaitClose (*stream, limits);
     }

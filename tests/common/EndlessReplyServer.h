@@ -15,7 +15,9 @@
     in pieces at a pace, until the client goes (or, so that it always stops
     by itself, until it has sent 4 GiB or spent 20 s on one connection). An
     empty tail ends the reply after the head. Over TLS it can choose HTTP/2
-    and pad its records, and it can start sending without waiting for a
+    and pad its records, choose its versions, suites, groups and chain, and
+    flood the client with handshake messages between request and reply
+    (TlsTestServer.h), and it can start sending without waiting for a
     request, as an HTTP/2 server sends its settings. It never listens on any
     other address. */
 class EndlessReplyServer
@@ -35,6 +37,7 @@ public:
     {
         unsigned long long sent = 0;     // bytes the socket took, TLS records whole
         zeltest::TlsHandshake handshake;
+        int postHandshakeMessages = 0;   // of the flood (TlsServerOptions::flood) that the socket took
     };
 
     EndlessReplyServer (std::string head, std::string tail);   // plain, at full speed

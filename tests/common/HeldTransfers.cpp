@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -32,6 +34,13 @@ State& state()
 
 pid_t thisThread() { return (pid_t) syscall (SYS_gettid); }
 
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
 // libcurl's own function: the next one after this program's in the global
 // scope, or, when only a module loaded libcurl (into its local scope), the
 // one of the libcurl that is already loaded.
@@ -53,11 +62,15 @@ CURLMcode curl_multi_perform (CURLM* multi, int* running)
 {
     using Perform = CURLMcode (*) (CURLM*, int*);
     static const auto next = libcurls<Perform> ("curl_multi_perform");
+    const auto cpuBefore = threadCpuMs();
     const auto result = next (multi, running);
+    const auto cpuMs = threadCpuMs() - cpuBefore;
 
     auto& s = state();
     std::unique_lock<std::mutex> lock (s.mutex);
-    ++s.calls[thisThread()].performs;
+    auto& calls = s.calls[thisThread()];
+    ++calls.performs;
+    calls.longestPerformCpuMs = std::max (calls.longestPerformCpuMs, cpuMs);
     if (s.holding)
     {
         const auto generation = s.generation;
@@ -142,5 +155,14 @@ int HeldTransfers::pollsOfEveryThread()
 {
     const std::lock_guard<std::mutex> lock (state().mutex);
     return state().polls;
+}
+
+double HeldTransfers::longestPerformCpuMsOfEveryThread()
+{
+    const std::lock_guard<std::mutex> lock (state().mutex);
+    double longest = 0;
+    for (const auto& [thread, calls] : state().calls)
+        longest = std::max (longest, calls.longestPerformCpuMs);
+    return longest;
 }
 }

@@ -1,7 +1,9 @@
 // Transfers that do not get to hear their cancel for a while, as when the
 // thread that runs them is starved, and a record of what each thread's
 // transfers call of libcurl: for the tests of stopping an update check, and
-// of a module whose let-go thread still runs after the host unloaded it.
+// of a module whose let-go thread still runs after the host unloaded it, and
+// for the cost bench, which reports the CPU time of the longest single call
+// (a host's thread that cannot be stopped for that long).
 //
 // A program that links the library zel_held_transfers (tests/common)
 // replaces libcurl's curl_multi_perform, curl_multi_poll and
@@ -23,6 +25,7 @@ namespace zeltest
 struct TransferCalls
 {
     int performs = 0;    // curl_multi_perform, each time the transfer runs
+    double longestPerformCpuMs = 0;   // the thread's CPU time in the longest of them
     int polls = 0;       // curl_multi_poll, each wait for the network
     int endings = 0;     // curl_multi_info_read, which an exchange calls once its transfer is over
     std::chrono::steady_clock::time_point latestEnding;
@@ -46,5 +49,6 @@ public:
     // What the thread (a kernel id) has called, and every thread's polls.
     static TransferCalls callsOf (pid_t thread);
     static int pollsOfEveryThread();
+    static double longestPerformCpuMsOfEveryThread();
 };
 }

@@ -55,10 +55,12 @@ std::string largestReply()
 }
 
 using zeltest::http2Flood;
+using zeltest::overTls12;
 using zeltest::paddedTlsRecords;
 using zeltest::plainReply;
 using zeltest::TLS_RECORD_WIRE_BYTES;
 using zeltest::tlsReply;
+using zeltest::withChainOf;
 }
 
 TEST (UpdateCheck, EveryByteATransferReadsCounts)
@@ -98,6 +100,12 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
         { "TLS, an endless chunk extension one byte per record, each padded to 16 KiB",
           paddedTlsRecords (chunkedHead + "5;ext=", "a"), End::tooLong, TLS_RECORD_WIRE_BYTES },
         { "TLS, records of 16 KiB with an endless chunk extension", tlsReply (chunkedHead + "5;ext=", endless), End::tooLong, TLS_RECORD_WIRE_BYTES },
+        // Over TLS 1.2 the handshake's records are not application data:
+        // a long chain before the reply counts too.
+        { "TLS 1.2, a chain of 64 KiB, then an endless chunk extension",
+          withChainOf (64 * 1024, overTls12 (tlsReply (chunkedHead + "5;ext=", endless))), End::tooLong, TLS_RECORD_WIRE_BYTES },
+        { "the largest reply within the caps over TLS 1.2, after a chain of 64 KiB",
+          withChainOf (64 * 1024, overTls12 (tlsReply (largest, {}))), End::read, 0 },
         { "HTTP/2, endless empty frames of an unknown type", http2Flood (zeltest::http2UnknownFrame), End::tooLongOrRefused, TLS_RECORD_WIRE_BYTES },
         { "HTTP/2, endless PRIORITY frames", http2Flood (zeltest::http2PriorityFrame), End::tooLongOrRefused, TLS_RECORD_WIRE_BYTES },
         { "HTTP/2, endless PING frames", http2Flood (zeltest::http2PingFrame), End::tooLongOrRefused, TLS_RECORD_WIRE_BYTES },

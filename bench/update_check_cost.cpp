@@ -10,10 +10,10 @@
 // system), the CPU time of the longest single call of curl_multi_perform on
 // any of its threads (the longest a host's thread spends where the update
 // check cannot stop it), and what the server got out. The servers run in a
-// child process,
-// so that their work is not counted: the update address, whatever the module
-// was built with, goes through a proxy of theirs (http_proxy) that answers
-// with a 308 to https://127.0.0.1:{port}/ or with the reply itself.
+// child process, so that their work is not counted: the update address,
+// whatever the module was built with, goes through a proxy of theirs
+// (http_proxy) that answers with a 308 to https://127.0.0.1:{port}/ or with
+// the reply itself.
 #include "EndlessReplyServer.h"
 #include "HeldTransfers.h"
 #include "HostileReplies.h"
@@ -240,7 +240,7 @@ int main (int argc, char** argv)
     if (ended)
         what = std::to_string (sent.bytes) + " bytes sent"
              + (sent.postHandshakeMessages > 0 ? ", " + std::to_string (sent.postHandshakeMessages) + " messages" : "");
-    std::printf ("%-62s | %6.0f ms of CPU | longest call %6.1f ms | %s\n", chosen->second.name, cpu * 1000.0,
+    std::printf ("%-72s | %6.0f ms of CPU | longest call %6.1f ms | %s\n", chosen->second.name, cpu * 1000.0,
                  zeltest::HeldTransfers::longestPerformCpuMsOfEveryThread(), what.c_str());
     return hosted ? 0 : 1;
 }

@@ -4,10 +4,11 @@
 // A program that links the library zel_tls_test_server (tests/common) has
 // two keys, P-256 and RSA, each with a certificate for 127.0.0.1, made when
 // it first needs them, and libcurl in that program trusts the certificates
-// besides the system's authorities: the library replaces X509_STORE_load_file, which libcurl
-// calls to load its CA bundle, for the whole process, also for the libcurl
-// of a plug-in module it loads. Nothing outside the program trusts them, and
-// the product's own settings stay as they are.
+// besides the system's authorities: the library replaces
+// X509_STORE_load_file, which libcurl calls to load its CA bundle, for the
+// whole process, also for the libcurl of a plug-in module it loads. Nothing
+// outside the program trusts them, and the product's own settings stay as
+// they are.
 #pragma once
 
 #include "ReplyStream.h"

@@ -118,7 +118,7 @@ void EndlessReplyServer::serve (int connection)
     {
         if (options.tls)
             result.postHandshakeMessages = zeltest::floodPostHandshake (*stream, options.tlsOptions, limits);
-        zeltest::sendReply (*stream, options.reply, limits);
+        zeltest::sendReply (*stream, options.reply, limits, options.afterHead);
         zeltest::awaitClose (*stream, limits);
     }
     if (stream != nullptr)

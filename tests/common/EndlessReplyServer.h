@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@ public:
         bool tls = false;
         zeltest::TlsServerOptions tlsOptions {};
         int port = 0;   // 0: a free one
+        std::function<void()> afterHead {};   // when set: on the server's thread, once the reply's head is out
     };
 
     // What a connection that has ended saw.

@@ -115,7 +115,8 @@ std::optional<std::string> readRequest (ServerStream& stream, const StreamLimits
     return request;
 }
 
-ReplySent sendReply (ServerStream& stream, const ReplyPlan& plan, const StreamLimits& limits)
+ReplySent sendReply (ServerStream& stream, const ReplyPlan& plan, const StreamLimits& limits,
+                     const std::function<void()>& afterHead)
 {
     const auto start = Clock::now();
     ReplySent sent;
@@ -168,8 +169,8 @@ ReplySent sendReply (ServerStream& stream, const ReplyPlan& plan, const StreamLi
 
     const auto afterTheHead = [&]
     {
-        if (plan.afterHead)
-            plan.afterHead();
+        if (afterHead)
+            afterHead();
         return true;
     };
 

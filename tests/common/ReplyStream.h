@@ -55,7 +55,6 @@ struct ReplyPlan
     std::string tail;                    // then sent again and again, when not empty
     size_t pieceBytes = 0;               // 0: as much as the socket takes; else sent alone, each a TCP segment or TLS record
     std::chrono::microseconds pieceInterval { 0 };   // between two pieces
-    std::function<void()> afterHead;     // when set: called once the head is out, before the tail
 };
 
 struct ReplySent
@@ -65,8 +64,10 @@ struct ReplySent
 };
 
 // Sends the plan's bytes while reading whatever the client sends meanwhile
-// (an HTTP/2 client's frames, say), then ends sending.
-ReplySent sendReply (ServerStream& stream, const ReplyPlan& plan, const StreamLimits& limits);
+// (an HTTP/2 client's frames, say), then ends sending. afterHead, when set,
+// runs once the head is out, before the tail.
+ReplySent sendReply (ServerStream& stream, const ReplyPlan& plan, const StreamLimits& limits,
+                     const std::function<void()>& afterHead = {});
 
 // Reads until the client closes, so that a reply that ended is not reset
 // under it by unread bytes.

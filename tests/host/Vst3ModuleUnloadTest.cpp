@@ -504,7 +504,7 @@ TEST (Vst3ModuleUnload, AnUpdateCheckLeavesAloneTheFileTheHostOpensAtTheNumberOf
     std::vector<pid_t> postersBefore = zeltest::threadsNamed ("Http poster");
 
     auto options = zeltest::plainReply ("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=", std::string (64 * 1024, 'a'));
-    options.reply.afterHead = [&]
+    options.afterHead = [&]
     {
         const std::lock_guard<std::mutex> l (lock);
         const auto poster = zeltest::threadNamedSince ("Http poster", postersBefore);

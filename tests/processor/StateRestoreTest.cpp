@@ -142,7 +142,7 @@ TEST (StateRestore, HostileOrForeignXmlIsRefusedWithNothingChanged)
     struct ByteCase { const char* name; std::string bytes; };
     const ByteCase byteCases[] = {
         { "overlong form in a comment", insertedBytes ("<PARAMETERS>", "<!-- \xe0\x81\xa7 -->") },
-        { "overlong form of a letter in an id", insertedBytes ("<PARAMETERS>", "<PARAM id=\"Input\xe0\x81\x87ain\" value=\"5\"/>") },
+        { "overlong form of a letter in an id", insertedBytes ("<PARAMETERS>", "<PARAM id=\"Input\xe0\x81\x87" "ain\" value=\"5\"/>") },
         { "four-byte overlong form in a value", insertedBytes ("<PARAMETERS>", "<PARAM id=\"Band1Knee\" value=\"\xf0\x80\x80\xb5\"/>") },
         { "overlong form of a quote", insertedBytes ("<PARAMETERS>", "<PARAM id=\"InputGain\xc0\xa2 value=\"5\"/>") },
         { "surrogate written out", insertedBytes ("<PARAMETERS>", "<!-- \xed\xa0\x80 -->") },
@@ -385,7 +385,9 @@ TEST (StateRestore, WhatARestoreAcceptsSavesAsAStateThatRestores)
         ASSERT_NE (carried, nullptr) << xmlTextOf (saved);
         EXPECT_EQ (carried->hasAttribute ("value"), c.value.has_value());
         if (c.value.has_value())
+        {
             EXPECT_EQ (carried->getStringAttribute ("value"), *c.value);
+        }
 
         Tarvx_zelAudioProcessor reopened;
         setNonDefaults (reopened);

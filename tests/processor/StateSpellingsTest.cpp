@@ -211,7 +211,9 @@ TEST (StateRestore, EverySpellingOfTheSavedTreeRestoresEveryValue)
             EXPECT_EQ (count, 1) << id;
             const auto found = std::find_if (params.begin(), params.end(), [&id = id] (const auto& p) { return p.first == id; });
             if (found != params.end())
+            {
                 EXPECT_EQ (found->second, value) << id;
+            }
         }
         EXPECT_TRUE (xmlTextOf (saved).startsWith (plain.upToFirstOccurrenceOf ("</PARAMETERS>", false, false))) << xmlTextOf (saved);
 

@@ -95,7 +95,7 @@ TEST (UpdateCheck, ACutLeavesAloneTheFileTheHostOpensAtTheNumberOfALostConnectio
         std::string placing = "the server never read the request";
 
         auto options = zeltest::plainReply ("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=", std::string (64 * 1024, 'a'));
-        options.reply.afterHead = [&]
+        options.afterHead = [&]
         {
             const std::lock_guard<std::mutex> l (lock);
             const auto attempts = attemptsSince (client, openedBefore);
@@ -123,7 +123,9 @@ TEST (UpdateCheck, ACutLeavesAloneTheFileTheHostOpensAtTheNumberOfALostConnectio
                                                      juce::Time::getMillisecondCounter() + 10000, 16 * 1024, cancelled);
 
         if (lowerNumber.has_value())
-            ASSERT_TRUE (lowerNumber->sawTheFirstAttempt());
+        {
+            ASSERT_TRUE (lowerNumber->sawTheFirstAttempt()) << "the transfer made no first attempt";
+        }
         const std::lock_guard<std::mutex> l (lock);
         ASSERT_EQ (placing, "") << "the host's file could not be opened at the number of the lost attempt";
         EXPECT_EQ (reply.outcome, zel::HttpExchangeReply::Outcome::tooLong);

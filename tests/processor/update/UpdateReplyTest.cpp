@@ -289,7 +289,9 @@ TEST (UpdateReply, AReplyReadsTheSameWhateverTheProcessReadBefore)
 
         EXPECT_EQ (afterwards.value_or ("<refused>"), alone.value_or ("<refused>"));
         if (afterwards.has_value())
+        {
             EXPECT_EQ (readAndWrite (*afterwards).value_or ("<refused>"), *afterwards) << "written back, it reads differently";
+        }
     }
 }
 

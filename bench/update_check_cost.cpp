@@ -123,8 +123,7 @@ struct Sent
     if (server.atHttpsTarget)
     {
         target = std::make_unique<EndlessReplyServer> (server.options);
-        proxy = zeltest::plainReply ("HTTP/1.1 308 Permanent Redirect\r\nLocation: " + target->url()
-                                         + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {});
+        proxy = zeltest::redirectTo (target->url());
     }
     EndlessReplyServer first (proxy);
     const int port = first.getPort();

@@ -31,6 +31,13 @@ inline EndlessReplyServer::Options plainReply (std::string head, std::string tai
     return EndlessReplyServer::Options { ReplyPlan { std::move (head), std::move (tail) } };
 }
 
+// A 308 to url, as the update address's proxy answers to send the update
+// check on to a server of the test's.
+inline EndlessReplyServer::Options redirectTo (const std::string& url)
+{
+    return plainReply ("HTTP/1.1 308 Permanent Redirect\r\nLocation: " + url + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {});
+}
+
 inline EndlessReplyServer::Options tlsReply (std::string head, std::string tail)
 {
     auto options = plainReply (std::move (head), std::move (tail));

@@ -151,20 +151,42 @@ bool findClass (IPluginFactory& factory, const char* category, PClassInfo& found
     return false;
 }
 
-// The factory of an entered module and the first audio effect component it
-// offers, initialised: the module's first processor, which posts the update
-// check. The caller terminates and releases both.
-void createFirstComponent (EnteredModule& module, IPluginFactory*& factory, Vst::IComponent*& component)
+// The module as a host has it once it has loaded and entered the module and
+// made the first audio effect component it offers, initialised: the
+// module's first processor, which posts the update check.
+struct FirstInstance
 {
-    factory = module.getFactory();
-    ASSERT_NE (factory, nullptr);
+    EnteredModule module;
+    IPluginFactory* factory = nullptr;
+    Vst::IComponent* component = nullptr;
+};
+
+void hostFirstInstance (FirstInstance& first)
+{
+    ASSERT_NO_FATAL_FAILURE (loadAndEnter (first.module));
+    first.factory = first.module.getFactory();
+    ASSERT_NE (first.factory, nullptr);
     PClassInfo componentClass;
-    ASSERT_TRUE (findClass (*factory, kVstAudioEffectClass, componentClass));
+    ASSERT_TRUE (findClass (*first.factory, kVstAudioEffectClass, componentClass));
 
     void* made = nullptr;
-    ASSERT_EQ (factory->createInstance (componentClass.cid, Vst::IComponent::iid, &made), kResultOk);
-    component = static_cast<Vst::IComponent*> (made);
-    EXPECT_EQ (component->initialize (nullptr), kResultOk);
+    ASSERT_EQ (first.factory->createInstance (componentClass.cid, Vst::IComponent::iid, &made), kResultOk);
+    first.component = static_cast<Vst::IComponent*> (made);
+    EXPECT_EQ (first.component->initialize (nullptr), kResultOk);
+}
+
+// What stops the update check: the processor goes.
+void releaseComponent (FirstInstance& first)
+{
+    first.component->terminate();
+    first.component->release();
+    first.component = nullptr;
+}
+
+void unload (FirstInstance& first, Unmapping unmapping = Unmapping::required)
+{
+    first.factory->release();
+    leaveAndUnload (first.module, unmapping);
 }
 
 // Loads the module, enters it, makes one processor component (which
@@ -263,24 +285,18 @@ TEST (Vst3ModuleUnload, AnUpdateCheckStuckInItsNameLookupNeitherHoldsTheHostNorO
 
     {
         zeltest::HangWatchdog watchdog ("loading, using and unloading the module");
-        EnteredModule module;
-        ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
-
-        IPluginFactory* factory = nullptr;
-        Vst::IComponent* component = nullptr;
-        ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
+        FirstInstance first;
+        ASSERT_NO_FATAL_FAILURE (hostFirstInstance (first));
         ASSERT_TRUE (zeltest::waitForHungLookupsBegun (lookupsBefore + 1, 5000)) << "the update check looked up no name";
 
         const auto start = std::chrono::steady_clock::now();
-        component->terminate();
-        component->release();
+        releaseComponent (first);
         const auto releasedMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
         EXPECT_LT (releasedMs, releaseLimitMs);
         const bool mayBeLetGo = releasedMs >= letGoAfterMs;
         std::printf ("the instance was released in %lld ms%s\n", (long long) releasedMs, mayBeLetGo ? ", its thread perhaps let go" : "");
 
-        factory->release();
-        leaveAndUnload (module, mayBeLetGo ? Unmapping::mayBeKept : Unmapping::required);
+        unload (first, mayBeLetGo ? Unmapping::mayBeKept : Unmapping::required);
     }
 
     // The lookup ends now, with the module gone: what runs after it must
@@ -310,21 +326,16 @@ TEST (Vst3ModuleUnload, AThreadLetGoKeepsTheModuleMappedUntilItEndsAndTheHostLiv
         std::optional<zeltest::HeldTransfers> hold (std::in_place);
         pid_t thread = 0;
         {
-            EnteredModule module;
-            ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
-            IPluginFactory* factory = nullptr;
-            Vst::IComponent* component = nullptr;
-            ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
+            FirstInstance first;
+            ASSERT_NO_FATAL_FAILURE (hostFirstInstance (first));
             ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (10000)) << "the update check did not start";
             thread = zeltest::HeldTransfers::latestHeldThread();
             const auto posters = zeltest::threadsNamed ("Http poster");
             ASSERT_TRUE (std::find (posters.begin(), posters.end(), thread) != posters.end()) << "the transfer held is not the update check's";
 
-            component->terminate();
-            component->release();
+            releaseComponent (first);
             EXPECT_TRUE (zeltest::threadRuns (thread)) << "the release did not let the thread go";
-            factory->release();
-            leaveAndUnload (module, Unmapping::mayBeKept);
+            unload (first, Unmapping::mayBeKept);
         }
 
         EXPECT_TRUE (zeltest::isMapped (kModulePath)) << "the module was unmapped while its let-go thread still runs its code";
@@ -386,26 +397,22 @@ TEST (Vst3ModuleUnload, AHostThatExitsRightAfterTheUnloadEndsOnlyOnceTheThreadLe
         dripping.reply.pieceBytes = 1;
         dripping.reply.pieceInterval = std::chrono::milliseconds (1);
         std::optional<EndlessReplyServer> target (std::in_place, dripping);
-        const std::string redirect = "HTTP/1.1 308 Permanent Redirect\r\nLocation: " + target->url()
-                                   + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        std::optional<EndlessReplyServer> proxy (std::in_place, zeltest::plainReply (redirect, {}));
+        const auto redirect = zeltest::redirectTo (target->url());
+        std::optional<EndlessReplyServer> proxy (std::in_place, redirect);
         ASSERT_TRUE (target->isListening() && proxy->isListening());
         const ScopedProxy throughTheProxy ("http://127.0.0.1:" + std::to_string (proxy->getPort()));
 
         std::optional<zeltest::HeldTransfers> hold;
         {
-            EnteredModule module;
-            ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
-            IPluginFactory* factory = nullptr;
-            Vst::IComponent* component = nullptr;
-            ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
+            FirstInstance first;
+            ASSERT_NO_FATAL_FAILURE (hostFirstInstance (first));
 
             // Past the redirect's reply, what it reads is the TLS connection's.
             pid_t poster = 0;
             ASSERT_TRUE (zeltest::eventually ([&]
             {
                 poster = zeltest::threadNamedSince ("Http poster", {});
-                return poster != 0 && zeltest::SocketReads::of (poster).bytes > redirect.size();
+                return poster != 0 && zeltest::SocketReads::of (poster).bytes > redirect.reply.head.size();
             }, 20000)) << "the update check never reached the https server";
             hold.emplace();
             ASSERT_TRUE (zeltest::HeldTransfers::waitForAHeldTransfer (10000)) << "the update check's transfer was not held";
@@ -421,11 +428,9 @@ TEST (Vst3ModuleUnload, AHostThatExitsRightAfterTheUnloadEndsOnlyOnceTheThreadLe
                 proxy.reset();
             });
 
-            component->terminate();
-            component->release();
+            releaseComponent (first);
             EXPECT_TRUE (zeltest::threadRuns (thread)) << "the release did not let the thread go";
-            factory->release();
-            leaveAndUnload (module, Unmapping::mayBeKept);
+            unload (first, Unmapping::mayBeKept);
         }
         EXPECT_TRUE (zeltest::isMapped (kModulePath)) << "the module was unmapped while its let-go thread still runs its code";
         if (::testing::Test::HasFailure())
@@ -457,18 +462,14 @@ TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurth
         SCOPED_TRACE (c.name);
         ASSERT_FALSE (zeltest::isMapped (kModulePath));
         EndlessReplyServer target (c.server);
-        EndlessReplyServer proxy (zeltest::plainReply (
-            "HTTP/1.1 308 Permanent Redirect\r\nLocation: " + target.url() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {}));
+        EndlessReplyServer proxy (zeltest::redirectTo (target.url()));
         ASSERT_TRUE (target.isListening() && proxy.isListening());
         const ScopedProxy throughTheProxy ("http://127.0.0.1:" + std::to_string (proxy.getPort()));
         const auto postersBefore = zeltest::threadsNamed ("Http poster");
 
         zeltest::HangWatchdog watchdog ("an update check against a hostile https server");
-        EnteredModule module;
-        ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
-        IPluginFactory* factory = nullptr;
-        Vst::IComponent* component = nullptr;
-        ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
+        FirstInstance first;
+        ASSERT_NO_FATAL_FAILURE (hostFirstInstance (first));
 
         // The thread names itself once it runs, which a busy machine delays.
         pid_t poster = 0;
@@ -477,10 +478,8 @@ TEST (Vst3ModuleUnload, AnUpdateCheckRedirectedToAHostileHttpsServerReadsNoFurth
         const bool ended = target.waitForServed (served, 20000);
         const auto read = zeltest::SocketReads::of (poster).bytes;
 
-        component->terminate();
-        component->release();
-        factory->release();
-        leaveAndUnload (module);
+        releaseComponent (first);
+        unload (first);
 
         ASSERT_NE (poster, 0) << "the module made no update check";
         ASSERT_TRUE (ended) << "the update check never reached the https server, or never left it";
@@ -520,9 +519,7 @@ TEST (Vst3ModuleUnload, AnUpdateCheckLeavesAloneTheFileTheHostOpensAtTheNumberOf
     };
     EndlessReplyServer target (options);
     zeltest::SilentListener silent (zeltest::SilentListener::Queue::full, "::1", target.getPort());
-    const auto redirected = "http://" + name + ":" + std::to_string (target.getPort()) + "/pluginInit/";
-    EndlessReplyServer proxy (zeltest::plainReply (
-        "HTTP/1.1 308 Permanent Redirect\r\nLocation: " + redirected + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {}));
+    EndlessReplyServer proxy (zeltest::redirectTo ("http://" + name + ":" + std::to_string (target.getPort()) + "/pluginInit/"));
     ASSERT_TRUE (target.isListening() && silent.isListening() && proxy.isListening());
     ASSERT_TRUE (silent.holdsNewConnections());
     const zeltest::ScopedListedName twoAddresses (name, { "::1", "127.0.0.1" });
@@ -530,17 +527,12 @@ TEST (Vst3ModuleUnload, AnUpdateCheckLeavesAloneTheFileTheHostOpensAtTheNumberOf
     setenv ("no_proxy", name.c_str(), 1);   // the redirect's target goes direct
 
     zeltest::HangWatchdog watchdog ("an update check redirected to a name with two addresses");
-    EnteredModule module;
-    ASSERT_NO_FATAL_FAILURE (loadAndEnter (module));
-    IPluginFactory* factory = nullptr;
-    Vst::IComponent* component = nullptr;
-    ASSERT_NO_FATAL_FAILURE (createFirstComponent (module, factory, component));
+    FirstInstance first;
+    ASSERT_NO_FATAL_FAILURE (hostFirstInstance (first));
     EndlessReplyServer::Served served;
     const bool ended = target.waitForServed (served, 20000);
-    component->terminate();
-    component->release();
-    factory->release();
-    leaveAndUnload (module);
+    releaseComponent (first);
+    unload (first);
     unsetenv ("no_proxy");
 
     ASSERT_TRUE (ended) << "the update check never reached the server, or never left it";

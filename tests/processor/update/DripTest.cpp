@@ -54,9 +54,8 @@ TEST (UpdateCheck, AServerThatDripsKeepsNoCoreBusy)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EndlessReplyServer server (c.server);
-        ASSERT_TRUE (server.isListening());
-        const auto t = zeltest::MeasuredTransfer::postTo (server);
+        const auto t = zeltest::MeasuredTransfer::postToAServerWith (c.server);
+        ASSERT_TRUE (t.served) << "the server never listened, or never saw its client go";
 
         if (c.end == End::read)
             EXPECT_EQ (Tarvx_zelAudioProcessor::versionFromReply (t.response).value_or ("<nothing>"), juce::String ("1.1.6"))

@@ -26,12 +26,17 @@ struct MeasuredTransfer
     double cpuMs = 0;
     size_t bytesRead = 0;      // from the sockets, TLS records whole
     int curlCalls = 0;         // of curl_multi_perform
-    bool served = false;       // the server saw the connection end
+    bool served = false;       // the server listened, and saw the connection end
     EndlessReplyServer::Served connection;
 
-    static MeasuredTransfer postTo (EndlessReplyServer& server)
+    // To a server of its own with these options; served stays false when it
+    // could not listen.
+    static MeasuredTransfer postToAServerWith (const EndlessReplyServer::Options& options)
     {
         MeasuredTransfer t;
+        EndlessReplyServer server (options);
+        if (! server.isListening())
+            return t;
         const auto thread = currentThreadId();
         const auto readsBefore = SocketReads::of (thread).bytes;
         const auto callsBefore = HeldTransfers::callsOf (thread).performs;

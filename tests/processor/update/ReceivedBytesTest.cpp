@@ -114,9 +114,7 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EndlessReplyServer server (c.server);
-        ASSERT_TRUE (server.isListening());
-        const auto t = zeltest::MeasuredTransfer::postTo (server);
+        const auto t = zeltest::MeasuredTransfer::postToAServerWith (c.server);
         const auto message = t.response.result.getErrorMessage();
 
         switch (c.end)
@@ -143,7 +141,7 @@ TEST (UpdateCheck, EveryByteATransferReadsCounts)
                 << "a transfer took " << t.cpuMs << " ms of CPU, a valid reply " << validCpuMs << " ms";
             EXPECT_LT (t.wallMs, maxWallMs) << "a transfer took " << t.wallMs << " ms";
         }
-        ASSERT_TRUE (t.served) << "the server never saw its client go";
+        ASSERT_TRUE (t.served) << "the server never listened, or never saw its client go";
         if (c.server.tls)
         {
             EXPECT_TRUE (t.connection.handshake.done);

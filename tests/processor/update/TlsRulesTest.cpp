@@ -64,10 +64,8 @@ TEST (UpdateCheck, TlsHelloOffersNoFiniteFieldKeyExchange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EndlessReplyServer server (c.server);
-        ASSERT_TRUE (server.isListening());
-        const auto t = zeltest::MeasuredTransfer::postTo (server);
-        ASSERT_TRUE (t.served) << "the server never saw its client go";
+        const auto t = zeltest::MeasuredTransfer::postToAServerWith (c.server);
+        ASSERT_TRUE (t.served) << "the server never listened, or never saw its client go";
         const auto& hello = t.connection.handshake;
         ASSERT_TRUE (hello.helloSeen);
         EXPECT_TRUE (readTheVersion (t)) << t.outcome();
@@ -95,10 +93,8 @@ TEST (UpdateCheck, TlsServerThatTakesOnlyFiniteFieldGroupsIsRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EndlessReplyServer server (c.server);
-        ASSERT_TRUE (server.isListening());
-        const auto t = zeltest::MeasuredTransfer::postTo (server);
-        ASSERT_TRUE (t.served) << "the server never saw its client go";
+        const auto t = zeltest::MeasuredTransfer::postToAServerWith (c.server);
+        ASSERT_TRUE (t.served) << "the server never listened, or never saw its client go";
         EXPECT_TRUE (t.connection.handshake.helloSeen);
         if (c.reads)
         {
@@ -132,10 +128,8 @@ TEST (UpdateCheck, PostHandshakeMessagesEndTheConnectionPastTheirBound)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EndlessReplyServer server (c.server);
-        ASSERT_TRUE (server.isListening());
-        const auto t = zeltest::MeasuredTransfer::postTo (server);
-        ASSERT_TRUE (t.served) << "the server never saw its client go";
+        const auto t = zeltest::MeasuredTransfer::postToAServerWith (c.server);
+        ASSERT_TRUE (t.served) << "the server never listened, or never saw its client go";
         const auto gotOut = t.connection.postHandshakeMessages;
         if (c.reads)
         {

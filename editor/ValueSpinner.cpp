@@ -104,13 +104,13 @@ void ValueSpinner::centreText()
 {
     // The editor's one child is its scrolling text area; the component it
     // scrolls is sized to the laid-out text.
-    auto* viewport = dynamic_cast<juce::Viewport*> (getChildComponent (0));
-    if (viewport == nullptr || viewport->getViewedComponent() == nullptr)
+    auto* scroller = dynamic_cast<juce::Viewport*> (getChildComponent (0));
+    if (scroller == nullptr || scroller->getViewedComponent() == nullptr)
         return;
 
     fitTextBetweenChevrons();
 
-    const auto* holder = viewport->getViewedComponent();
+    const auto* holder = scroller->getViewedComponent();
     const int x = (getWidth() - holder->getWidth()) / 2;
     int y = (getHeight() - holder->getHeight()) / 2 + (int) verticalTextNudge;
 
@@ -126,7 +126,7 @@ void ValueSpinner::centreText()
             y -= juce::jmin (ink.getEnd() - high, ink.getStart() - low);
     }
 
-    viewport->setTopLeftPosition (x, y);
+    scroller->setTopLeftPosition (x, y);
 }
 
 juce::Range<int> ValueSpinner::textInkRows (int viewportShift) const

@@ -257,7 +257,9 @@ TEST_F (SpectrumPanelTest, AddButtonShowsOnlyWhereABandCanBeAdded)
 
         EXPECT_EQ (add->isVisible(), c.shown) << c.name;
         if (c.shown && c.x >= 0)
+        {
             EXPECT_EQ (add->getX(), c.x) << c.name;
+        }
     }
 }
 

@@ -102,7 +102,9 @@ TEST_F (SpectrumDrawerTest, EachToneLightsTheColumnOfItsFrequency)
         // Far from the tone the spectrum stays below the bottom.
         for (const int x : { first - 60, last + 60 })
             if (x >= 0 && x < W)
+            {
                 EXPECT_EQ (topOf (x), H) << "column " << x;
+            }
     }
 }
 

@@ -77,7 +77,9 @@ TEST (PanelBuild, ChildrenStartWithTheirNamesBoundsTextsAndFocusOrder)
         EXPECT_EQ (child->getExplicitFocusOrder(), c.focusOrder);
         EXPECT_EQ (child->isVisible(), c.visible);
         if (c.text != nullptr)
+        {
             EXPECT_EQ (textOf (*child), juce::String (c.text));
+        }
     }
 }
 

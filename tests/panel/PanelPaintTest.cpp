@@ -105,7 +105,9 @@ TEST_F (PanelPaint, GainMeterScaleHasALabelAtEachSpacingAndTicksOnlyWhereTheyFit
             const bool labelled = (v + 100) % step == 0;
 
             if (labelled)
+            {
                 EXPECT_LE (closestIn (image, { (int) centre - 10, y - 5, 20, 11 }, labelColour), 40) << "label";
+            }
 
             if (tick >= 1 && labelled)
             {

@@ -80,7 +80,7 @@ void CrossoverDragger::paint (juce::Graphics& g)
     // edge) rather than be cut.
     auto box = labelBox;
     if (auto* parent = getParentComponent())
-        box.setRight (juce::jmin (box.getRight(), (float) (parent->getWidth() - getX() - LABEL_EDGE_MARGIN)));
+        box.setRight (juce::jmin (box.getRight(), (float) (parent->getWidth() - getX()) - LABEL_EDGE_MARGIN));
 
     if (box.getWidth() <= 0.0f)
         return;

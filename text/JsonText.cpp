@@ -90,7 +90,8 @@ void copyComment (const char* data, size_t size, size_t& i, std::string& out)
     else if (i < size && data[i] == '*')
     {
         const char* const end = data + size;
-        const char* const close = std::search (data + i + 1, end, "*/", "*/" + 2);
+        static constexpr char closer[] = "*/";
+        const char* const close = std::search (data + i + 1, end, closer, closer + 2);
         i = close == end ? size : (size_t) (close - data) + 2;
     }
     out.append (data + start, i - start);

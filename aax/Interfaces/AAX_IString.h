@@ -18,4 +18,9 @@ public:
     // The names JUCE's AAX client uses.
     const char* Get() const         { return TextPointer(); }
     void Set (const char* text)     { ReplaceText (text); }
+
+protected:
+    AAX_IString() = default;
+    AAX_IString (const AAX_IString&) = default;
+    AAX_IString& operator= (const AAX_IString&) = default;
 };

@@ -6,6 +6,11 @@ class AAX_ITaperDelegateBase
 {
 public:
     virtual ~AAX_ITaperDelegateBase() = default;
+
+protected:
+    AAX_ITaperDelegateBase() = default;
+    AAX_ITaperDelegateBase (const AAX_ITaperDelegateBase&) = default;
+    AAX_ITaperDelegateBase& operator= (const AAX_ITaperDelegateBase&) = default;
 };
 
 template <typename T>
@@ -20,4 +25,9 @@ public:
     virtual T ClampReal (T value) const = 0;
     virtual T ToReal (double normalized) const = 0;
     virtual double ToNormalized (T value) const = 0;
+
+protected:
+    AAX_ITaperDelegate() = default;
+    AAX_ITaperDelegate (const AAX_ITaperDelegate&) = default;
+    AAX_ITaperDelegate& operator= (const AAX_ITaperDelegate&) = default;
 };
